@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+// One row of the result list as a tool thread builds it: the row's icon
+// number and six NUL-terminated code page 932 texts, one per list column.
+namespace vireo {
+
+struct ResultRow {
+  int32_t state = 0;      // RowState: the row's icon number 0-10
+  char column0[8] = {};   // number, hop, port or address-list marker
+  char column1[16] = {};  // address (padded) or service name
+  char column2[80] = {};  // host name or service information
+  char column3[36] = {};
+  char column4[36] = {};
+  char column5[36] = {};
+
+  static constexpr int kColumnCount = 6;
+  static constexpr std::size_t kWidths[kColumnCount] = {8, 16, 80, 36, 36, 36};
+
+  char* Column(int index) {
+    char* columns[kColumnCount] = {column0, column1, column2, column3, column4, column5};
+    return columns[index];
+  }
+  const char* Column(int index) const { return const_cast<ResultRow*>(this)->Column(index); }
+  std::string_view Text(int index) const { return Column(index); }
+};
+
+inline constexpr int kMaxRowsPerRun = 3000;
+
+}  // namespace vireo
