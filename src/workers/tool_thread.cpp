@@ -1,0 +1,216 @@
+#include "workers/tool_thread.h"
+
+#include <arpa/inet.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <cstring>
+#include <thread>
+
+#include "net/cp932.h"
+#include "net/socket_error.h"
+#include "workers/lookup_locks.h"
+#include "workers/probe_total.h"
+
+namespace vireo {
+
+std::atomic<int32_t> ProbeTotal{0};
+
+std::mutex& HostLookupLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::mutex& ServiceLookupLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+namespace {
+std::atomic<uint32_t> nextThreadId{1};
+}
+
+struct CToolThread::StartGate {
+  std::mutex mutex;
+  std::condition_variable opened;
+  bool open = false;
+};
+
+std::string TrimTrailingWhiteSpace(std::string_view text) {
+  while (!text.empty()) {
+    const char c = text.back();
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r') break;
+    text.remove_suffix(1);
+  }
+  return std::string(text);
+}
+
+CToolThread::CToolThread()
+    : threadId_(nextThreadId.fetch_add(1)), queue_(std::make_shared<ThreadQueue>()) {}
+
+CToolThread::~CToolThread() {
+  // An object whose thread never ran has nothing to announce.
+  if (ran_ && owner_ != nullptr) owner_->PostToolEnd(threadId_, result_);
+  hostNames_.clear();
+}
+
+bool CToolThread::CreateSuspended() {
+  gate_ = std::make_shared<StartGate>();
+  try {
+    std::thread([this, gate = gate_] {
+      std::unique_lock lock(gate->mutex);
+      gate->opened.wait(lock, [&] { return gate->open; });
+      lock.unlock();
+      ThreadMain();
+    }).detach();
+  } catch (const std::system_error&) {
+    gate_.reset();
+    return false;
+  }
+  return true;
+}
+
+void CToolThread::Resume() {
+  std::shared_ptr<StartGate> gate = gate_;
+  {
+    std::lock_guard lock(gate->mutex);
+    gate->open = true;
+  }
+  gate->opened.notify_all();
+}
+
+void CToolThread::ThreadMain() {
+  SetCurrentThreadQueue(queue_.get());
+  if (owner_ == nullptr) {
+    // Without an owner nobody would hear of the run; it never starts.
+    SetCurrentThreadQueue(nullptr);
+    delete this;
+    return;
+  }
+  ran_ = true;
+  result_ = RunTool();
+  std::shared_ptr<ThreadQueue> keepQueue = queue_;
+  delete this;
+  SetCurrentThreadQueue(nullptr);
+}
+
+bool CToolThread::PostResultRow(int32_t state, const RowTexts& texts) {
+  if (rowsPosted_.load() >= kMaxRowsPerRun) return false;
+  auto row = std::make_unique<ResultRow>();
+  row->state = state;
+  for (int i = 0; i < ResultRow::kColumnCount; ++i) {
+    const std::string cp932 = Utf8ToCp932(texts[i]);
+    const std::string_view cut = CutCp932(cp932, ResultRow::kWidths[i] - 1);
+    std::memcpy(row->Column(i), cut.data(), cut.size());
+    row->Column(i)[cut.size()] = '\0';
+  }
+  owner_->PostToolRow(threadId_, std::move(row));
+  rowsPosted_.fetch_add(1);
+  return true;
+}
+
+void CToolThread::SetLamp(int lamp, bool on) { owner_->NotifyLamp(threadId_, lamp, on ? 1 : 0); }
+
+bool CToolThread::QuitRequested() { return CurrentThreadQueue().TakeQuit(); }
+
+template <typename Entry, typename Poll>
+int32_t CToolThread::AwaitLookup(Poll poll, const Entry** entry) {
+  ThreadQueue& queue = CurrentThreadQueue();
+  LookupSignal::Waiter waiter(owner_->LookupCompletions(), queue);
+  SetLamp(1, true);
+  int32_t result = 0;
+  for (;;) {
+    if (QuitRequested()) {
+      result = 1;
+      break;
+    }
+    const Entry* found = nullptr;
+    result = poll(&found);
+    if (result != 0) break;
+    if (found != nullptr) {
+      *entry = found;
+      break;
+    }
+    queue.WaitForWake(-1);
+  }
+  SetLamp(1, false);
+  return result;
+}
+
+int32_t CToolThread::AwaitHostLookup(const HostEntry** entry) {
+  return AwaitLookup<HostEntry>(
+      [this](const HostEntry** out) { return owner_->PollHostResult(threadId_, out); }, entry);
+}
+
+int32_t CToolThread::AwaitServiceLookup(const ServiceEntry** entry) {
+  return AwaitLookup<ServiceEntry>(
+      [this](const ServiceEntry** out) { return owner_->PollServiceResult(threadId_, out); },
+      entry);
+}
+
+bool CToolThread::ResolveHostAddress(const std::string& text, uint32_t* address) {
+  const uint32_t parsed = inet_addr(text.c_str());
+  if (parsed != 0 && parsed != INADDR_NONE) {
+    *address = parsed;
+    return true;
+  }
+  const int32_t refused = owner_->RequestHostByName(threadId_, text.c_str());
+  if (refused != 0) {
+    SetLastSocketError(refused);
+    return false;
+  }
+  const HostEntry* entry = nullptr;
+  const int32_t result = AwaitHostLookup(&entry);
+  if (result == 1) {
+    SetLastSocketError(1);
+    return false;
+  }
+  if (result != 0 || entry->addressLength != 4 || entry->addresses.empty()) {
+    *address = INADDR_NONE;
+  } else {
+    *address = entry->addresses.front();
+  }
+  return true;
+}
+
+bool CToolThread::LookupHostName(uint32_t address, std::string* name) {
+  std::lock_guard lock(HostLookupLock());
+  if (auto cached = hostNames_.find(address); cached != hostNames_.end()) {
+    *name = cached->second;
+    return true;
+  }
+  const int32_t refused = owner_->RequestHostByAddr(threadId_, address);
+  if (refused != 0) {
+    SetLastSocketError(refused);
+    return false;
+  }
+  const HostEntry* entry = nullptr;
+  const int32_t result = AwaitHostLookup(&entry);
+  if (result == 1) {
+    SetLastSocketError(1);
+    return false;
+  }
+  *name = result != 0 ? std::string(kUnknownName) : TrimTrailingWhiteSpace(entry->officialName);
+  hostNames_[address] = *name;
+  return true;
+}
+
+bool CToolThread::LookupServiceName(uint16_t port, bool tcp, std::string* name) {
+  std::lock_guard lock(ServiceLookupLock());
+  const int32_t refused = owner_->RequestServiceByPort(threadId_, port, tcp);
+  if (refused != 0) {
+    SetLastSocketError(refused);
+    return false;
+  }
+  const ServiceEntry* entry = nullptr;
+  const int32_t result = AwaitServiceLookup(&entry);
+  if (result == 1) {
+    SetLastSocketError(1);
+    return false;
+  }
+  *name = result != 0 ? std::string(kUnknownName) : TrimTrailingWhiteSpace(entry->name);
+  return true;
+}
+
+}  // namespace vireo

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "workers/thread_queue.h"
+#include "workers/tool_window.h"
+
+// Base of every tool thread. The window creates the object, sets itself as
+// owner, creates the thread suspended and resumes it; the thread runs
+// RunTool once, then the object deletes itself and its destructor posts the
+// end notice with the run's result code.
+namespace vireo {
+
+// Texts of one row in UTF-8; PostResultRow converts them to code page 932.
+using RowTexts = std::array<std::string_view, 6>;
+
+inline constexpr const char* kUnknownName = "＜不明＞";
+
+class CToolThread {
+ public:
+  CToolThread();
+  virtual ~CToolThread();
+  CToolThread(const CToolThread&) = delete;
+  CToolThread& operator=(const CToolThread&) = delete;
+
+  static const char* RuntimeClassName() { return "CToolThread"; }
+
+  void SetOwner(ToolWindow* owner) { owner_ = owner; }
+
+  // Creates the thread without running it; false when the platform refuses.
+  bool CreateSuspended();
+  // Lets the thread run. From here on the object belongs to the thread.
+  void Resume();
+
+  uint32_t ThreadId() const { return threadId_; }
+  // The window posts the quit message here; it outlives the object.
+  std::shared_ptr<ThreadQueue> Queue() const { return queue_; }
+
+ protected:
+  virtual int32_t RunTool() = 0;
+
+  ToolWindow* Owner() const { return owner_; }
+
+  // Cuts each text to its column; false at the 3001st row of a run.
+  bool PostResultRow(int32_t state, const RowTexts& texts);
+  void SetLamp(int lamp, bool on);
+  // Takes a quit message queued for the calling thread.
+  bool QuitRequested();
+
+  // Dotted address at once; anything else through the window's forward
+  // lookup. 255.255.255.255 stands for a name that did not resolve.
+  bool ResolveHostAddress(const std::string& text, uint32_t* address);
+  // Reverse lookup, cached for the run; "＜不明＞" when it does not resolve.
+  bool LookupHostName(uint32_t address, std::string* name);
+  bool LookupServiceName(uint16_t port, bool tcp, std::string* name);
+
+  // The lookup wait: request already accepted; waits for the slot, watching
+  // the calling thread's queue. 0 and an entry on completion, the lookup's
+  // error code, or 1 on a quit request. Lamp 1 is on while it waits.
+  int32_t AwaitHostLookup(const HostEntry** entry);
+  int32_t AwaitServiceLookup(const ServiceEntry** entry);
+
+ private:
+  void ThreadMain();
+  template <typename Entry, typename Poll>
+  int32_t AwaitLookup(Poll poll, const Entry** entry);
+
+  ToolWindow* owner_ = nullptr;                          // not owned
+  std::unordered_map<uint32_t, std::string> hostNames_;  // address -> name, this run
+  std::atomic<int32_t> rowsPosted_{0};
+  int32_t result_ = 0;
+  bool ran_ = false;
+  uint32_t threadId_ = 0;
+  std::shared_ptr<ThreadQueue> queue_;
+  struct StartGate;
+  std::shared_ptr<StartGate> gate_;
+};
+
+// Removes trailing single-byte white space; double-byte characters stay.
+std::string TrimTrailingWhiteSpace(std::string_view text);
+
+}  // namespace vireo

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "workers/thread_queue.h"
+
+// A secondary thread of a tool (probe loop, dispatcher): it has its own queue
+// for the quit message and is joined by the thread that started it.
+namespace vireo {
+
+class WorkerThread {
+ public:
+  explicit WorkerThread(std::function<int32_t()> body);
+  ~WorkerThread();  // joins
+  WorkerThread(const WorkerThread&) = delete;
+  WorkerThread& operator=(const WorkerThread&) = delete;
+
+  // False when the platform refuses a thread (callers end with 9997).
+  bool Start();
+  void PostQuit() { queue_->PostQuit(); }
+  // Waits for the body to return and gives its value.
+  int32_t Join();
+  bool Running() const { return thread_.joinable(); }
+  ThreadQueue& Queue() { return *queue_; }
+
+ private:
+  std::function<int32_t()> body_;
+  std::shared_ptr<ThreadQueue> queue_;
+  std::thread thread_;
+  int32_t exitCode_ = 0;
+};
+
+}  // namespace vireo

@@ -1,0 +1,116 @@
+#include "support/recording_window.h"
+
+#include <chrono>
+
+#include "net/cp932.h"
+
+namespace vireo::testing {
+
+RecordingWindow::RecordingWindow(std::shared_ptr<Resolver> resolver)
+    : lookups_(std::move(resolver), [this](std::function<void()> task) {
+        std::lock_guard lock(mutex_);
+        task();
+      }) {}
+
+void RecordingWindow::PostToolRow(uint32_t, std::unique_ptr<ResultRow> row) {
+  {
+    std::lock_guard lock(mutex_);
+    if (end_) messageAfterEnd_ = true;
+    rows_.push_back(*row);
+  }
+  changed_.notify_all();
+}
+
+void RecordingWindow::PostToolEnd(uint32_t, int32_t result) {
+  {
+    std::lock_guard lock(mutex_);
+    if (end_) messageAfterEnd_ = true;
+    end_ = result;
+  }
+  changed_.notify_all();
+}
+
+void RecordingWindow::NotifyLamp(uint32_t, int lamp, int state) {
+  std::lock_guard lock(mutex_);
+  lamps_.push_back({lamp, state});
+}
+
+int32_t RecordingWindow::RequestHostByName(uint32_t, const char* name) {
+  std::lock_guard lock(mutex_);
+  ++hostRequests_;
+  return lookups_.RequestHostByName(name);
+}
+
+int32_t RecordingWindow::RequestHostByAddr(uint32_t, uint32_t address) {
+  std::lock_guard lock(mutex_);
+  ++hostRequests_;
+  return lookups_.RequestHostByAddr(address);
+}
+
+int32_t RecordingWindow::RequestServiceByPort(uint32_t, uint16_t port, bool tcp) {
+  std::lock_guard lock(mutex_);
+  ++serviceRequests_;
+  return lookups_.RequestServiceByPort(port, tcp);
+}
+
+int32_t RecordingWindow::PollHostResult(uint32_t, const HostEntry** entry) {
+  std::lock_guard lock(mutex_);
+  return lookups_.PollHost(entry);
+}
+
+int32_t RecordingWindow::PollServiceResult(uint32_t, const ServiceEntry** entry) {
+  std::lock_guard lock(mutex_);
+  return lookups_.PollService(entry);
+}
+
+LookupSignal& RecordingWindow::LookupCompletions() { return lookups_.Completions(); }
+
+std::optional<int32_t> RecordingWindow::WaitForEnd(int timeoutMs) {
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return end_.has_value(); });
+  return end_;
+}
+
+bool RecordingWindow::WaitForRows(std::size_t count, int timeoutMs) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                           [&] { return rows_.size() >= count; });
+}
+
+std::vector<ResultRow> RecordingWindow::Rows() const {
+  std::lock_guard lock(mutex_);
+  return rows_;
+}
+
+std::vector<std::vector<std::string>> RecordingWindow::RowTexts() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::vector<std::string>> texts;
+  for (const ResultRow& row : rows_) {
+    std::vector<std::string> columns;
+    for (int i = 0; i < ResultRow::kColumnCount; ++i) columns.push_back(Cp932ToUtf8(row.Text(i)));
+    texts.push_back(std::move(columns));
+  }
+  return texts;
+}
+
+std::vector<LampChange> RecordingWindow::Lamps() const {
+  std::lock_guard lock(mutex_);
+  return lamps_;
+}
+
+int RecordingWindow::HostRequests() const {
+  std::lock_guard lock(mutex_);
+  return hostRequests_;
+}
+
+int RecordingWindow::ServiceRequests() const {
+  std::lock_guard lock(mutex_);
+  return serviceRequests_;
+}
+
+bool RecordingWindow::EndedAfterAllRows() const {
+  std::lock_guard lock(mutex_);
+  return end_.has_value() && !messageAfterEnd_;
+}
+
+}  // namespace vireo::testing

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "workers/lookup_service.h"
+#include "workers/tool_window.h"
+
+// A headless main window for engine tests: it keeps every row, lamp change and
+// the end notice, and serves lookups through the real lookup slots with the
+// system resolver (or a scripted one).
+namespace vireo::testing {
+
+struct LampChange {
+  int lamp;
+  int state;
+};
+
+class RecordingWindow : public ToolWindow {
+ public:
+  explicit RecordingWindow(std::shared_ptr<Resolver> resolver = std::make_shared<SystemResolver>());
+
+  void PostToolRow(uint32_t threadId, std::unique_ptr<ResultRow> row) override;
+  void PostToolEnd(uint32_t threadId, int32_t result) override;
+  void NotifyLamp(uint32_t threadId, int lamp, int state) override;
+  int32_t RequestHostByName(uint32_t threadId, const char* name) override;
+  int32_t RequestHostByAddr(uint32_t threadId, uint32_t address) override;
+  int32_t RequestServiceByPort(uint32_t threadId, uint16_t port, bool tcp) override;
+  int32_t PollHostResult(uint32_t threadId, const HostEntry** entry) override;
+  int32_t PollServiceResult(uint32_t threadId, const ServiceEntry** entry) override;
+  LookupSignal& LookupCompletions() override;
+
+  // Waits for the end notice; nullopt when it did not come within timeoutMs.
+  std::optional<int32_t> WaitForEnd(int timeoutMs);
+  // Waits until at least count rows arrived.
+  bool WaitForRows(std::size_t count, int timeoutMs);
+
+  std::vector<ResultRow> Rows() const;
+  // Column texts of every row, converted to UTF-8.
+  std::vector<std::vector<std::string>> RowTexts() const;
+  std::vector<LampChange> Lamps() const;
+  int HostRequests() const;
+  int ServiceRequests() const;
+  bool EndedAfterAllRows() const;  // nothing arrived after the end notice
+
+ private:
+  mutable std::mutex mutex_;  // stands in for the window thread
+  std::condition_variable changed_;
+  LookupService lookups_;
+  std::vector<ResultRow> rows_;
+  std::vector<LampChange> lamps_;
+  std::optional<int32_t> end_;
+  bool messageAfterEnd_ = false;
+  int hostRequests_ = 0;
+  int serviceRequests_ = 0;
+};
+
+}  // namespace vireo::testing
