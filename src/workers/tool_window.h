@@ -36,6 +36,10 @@ class ToolWindow {
   virtual int32_t PollHostResult(uint32_t threadId, const HostEntry** entry) = 0;
   virtual int32_t PollServiceResult(uint32_t threadId, const ServiceEntry** entry) = 0;
 
+  // A yes/no question (string-table id) asked by the window on the caller's
+  // behalf; sent and waited for. True for yes.
+  virtual bool AskYesNo(uint32_t threadId, int32_t messageId) = 0;
+
   // Notified whenever a lookup completes.
   virtual LookupSignal& LookupCompletions() = 0;
 };

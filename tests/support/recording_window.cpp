@@ -65,6 +65,22 @@ int32_t RecordingWindow::PollServiceResult(uint32_t, const ServiceEntry** entry)
 
 LookupSignal& RecordingWindow::LookupCompletions() { return lookups_.Completions(); }
 
+bool RecordingWindow::AskYesNo(uint32_t, int32_t messageId) {
+  std::lock_guard lock(mutex_);
+  questions_.push_back(messageId);
+  return answerYes_;
+}
+
+void RecordingWindow::AnswerQuestions(bool yes) {
+  std::lock_guard lock(mutex_);
+  answerYes_ = yes;
+}
+
+std::vector<int32_t> RecordingWindow::Questions() const {
+  std::lock_guard lock(mutex_);
+  return questions_;
+}
+
 std::optional<int32_t> RecordingWindow::WaitForEnd(int timeoutMs) {
   std::unique_lock lock(mutex_);
   changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return end_.has_value(); });

@@ -33,6 +33,11 @@ class RecordingWindow : public ToolWindow {
   int32_t PollHostResult(uint32_t threadId, const HostEntry** entry) override;
   int32_t PollServiceResult(uint32_t threadId, const ServiceEntry** entry) override;
   LookupSignal& LookupCompletions() override;
+  bool AskYesNo(uint32_t threadId, int32_t messageId) override;
+
+  // What AskYesNo answers (yes by default); the ids asked are kept.
+  void AnswerQuestions(bool yes);
+  std::vector<int32_t> Questions() const;
 
   // Waits for the end notice; nullopt when it did not come within timeoutMs.
   std::optional<int32_t> WaitForEnd(int timeoutMs);
@@ -55,6 +60,8 @@ class RecordingWindow : public ToolWindow {
   std::vector<LampChange> lamps_;
   std::optional<int32_t> end_;
   bool messageAfterEnd_ = false;
+  bool answerYes_ = true;
+  std::vector<int32_t> questions_;
   int hostRequests_ = 0;
   int serviceRequests_ = 0;
 };
