@@ -1,6 +1,9 @@
 #include "workers/tool_thread.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
+
+#include <cerrno>
 
 #include <condition_variable>
 #include <mutex>
@@ -10,6 +13,7 @@
 
 #include "net/cp932.h"
 #include "net/socket_error.h"
+#include "net/tick_clock.h"
 #include "workers/lookup_locks.h"
 #include "workers/probe_total.h"
 
@@ -113,6 +117,18 @@ bool CToolThread::PostResultRow(int32_t state, const RowTexts& texts) {
 void CToolThread::SetLamp(int lamp, bool on) { owner_->NotifyLamp(threadId_, lamp, on ? 1 : 0); }
 
 bool CToolThread::QuitRequested() { return CurrentThreadQueue().TakeQuit(); }
+
+void CToolThread::PauseUnlessQuit(int ms) {
+  pollfd wake{CurrentThreadQueue().WakeFd(), POLLIN, 0};
+  const uint32_t start = TickCount();
+  for (;;) {
+    const int32_t left = ms - TicksBetween(start, TickCount());
+    if (left <= 0) return;
+    const int ready = ::poll(&wake, 1, left);
+    if (ready > 0) return;  // a quit is queued
+    if (ready < 0 && errno != EINTR) return;
+  }
+}
 
 template <typename Entry, typename Poll>
 int32_t CToolThread::AwaitLookup(Poll poll, const Entry** entry) {

@@ -52,6 +52,9 @@ class CToolThread {
   void SetLamp(int lamp, bool on);
   // Takes a quit message queued for the calling thread.
   bool QuitRequested();
+  // Sleeps ms milliseconds, cut short by a quit message for the calling
+  // thread (which stays queued for QuitRequested).
+  void PauseUnlessQuit(int ms);
 
   // Dotted address at once; anything else through the window's forward
   // lookup. 255.255.255.255 stands for a name that did not resolve.

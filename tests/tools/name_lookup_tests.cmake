@@ -1,0 +1,4 @@
+add_executable(name_lookup_tests ${CMAKE_CURRENT_LIST_DIR}/name_lookup_thread_test.cpp)
+target_include_directories(name_lookup_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(name_lookup_tests PRIVATE vireo_name_lookup vireo_test_support GTest::gtest_main)
+gtest_discover_tests(name_lookup_tests DISCOVERY_TIMEOUT 30)

@@ -1,0 +1,138 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "support/recording_window.h"
+#include "tools/name_lookup_thread.h"
+#include "workers/scripted_resolver.h"
+
+namespace vireo {
+namespace {
+
+using testing::RecordingWindow;
+using testing::ScriptedResolver;
+using Rows = std::vector<std::vector<std::string>>;
+
+HostAnswer Host(std::string name, std::vector<std::string> aliases,
+                std::vector<const char*> addresses, int length = 4) {
+  HostAnswer answer{0, HostEntry{std::move(name), std::move(aliases), length, {}}};
+  for (const char* dotted : addresses) answer.entry.addresses.push_back(inet_addr(dotted));
+  return answer;
+}
+
+int32_t RunLookup(RecordingWindow& window, const std::string& target) {
+  auto* tool = new NameLookupThread(target);
+  tool->SetOwner(&window);
+  EXPECT_TRUE(tool->CreateSuspended());
+  tool->Resume();
+  return window.WaitForEnd(10000).value_or(-1);
+}
+
+// The three texts of each row; texts 3-5 must stay empty.
+Rows Shown(const RecordingWindow& window) {
+  Rows shown;
+  for (const auto& row : window.RowTexts()) {
+    EXPECT_EQ(row[3] + row[4] + row[5], "");
+    shown.push_back({row[0], row[1], row[2]});
+  }
+  return shown;
+}
+
+TEST(NameLookup, RowsPairAddressesWithNames) {
+  auto resolver = std::make_shared<ScriptedResolver>();
+  resolver->byName["three.lab"] =
+      Host("three.lab", {"alias.lab"}, {"198.18.9.1", "198.18.9.2", "198.18.9.3"});
+  resolver->byName["one.lab"] = Host("one.lab  ", {"a1.lab", "a2.lab\t"}, {"198.18.9.5"});
+  resolver->byName["0.0.0.0"] = Host("zero.lab", {}, {"198.18.9.6"});
+  resolver->byName["255.255.255.255"] = Host("all.lab", {}, {"198.18.9.7"});
+  resolver->byName["v6only.lab"] = Host("v6only.lab", {}, {}, 16);
+  resolver->byName["empty.lab"] = Host("empty.lab", {"x"}, {});
+  resolver->byAddress[inet_addr("198.18.9.5")] = Host("one.lab", {}, {"198.18.9.5"});
+  resolver->byAddress[inet_addr("198.18.0.9")] = Host("short.lab", {}, {"198.18.0.9"});
+
+  const std::string unknown = kUnknownName;
+  struct Case {
+    std::string target;
+    Rows rows;
+  } cases[] = {
+      {"three.lab",
+       {{" - ", "198. 18.  9.  1", "three.lab"},
+        {" - ", "198. 18.  9.  2", "alias.lab"},
+        {" - ", "198. 18.  9.  3", ""}}},
+      {"one.lab",
+       {{" - ", "198. 18.  9.  5", "one.lab"}, {" - ", "", "a1.lab"}, {" - ", "", "a2.lab"}}},
+      {"198.18.9.5", {{" - ", "198. 18.  9.  5", "one.lab"}}},       // reverse
+      {"198.18.9", {{" - ", "198. 18.  0.  9", "short.lab"}}},        // shorter numeric form
+      {"0.0.0.0", {{" - ", "198. 18.  9.  6", "zero.lab"}}},          // a name, not an address
+      {"255.255.255.255", {{" - ", "198. 18.  9.  7", "all.lab"}}},
+      {"nowhere.lab", {{" - ", unknown, unknown}}},
+      {"v6only.lab", {{" - ", unknown, unknown}}},
+      {"empty.lab", {{" - ", unknown, unknown}}},  // success without an address
+  };
+  for (const Case& c : cases) {
+    RecordingWindow window(resolver);
+    EXPECT_EQ(RunLookup(window, c.target), 0) << c.target;
+    EXPECT_EQ(Shown(window), c.rows) << c.target;
+    for (const ResultRow& row : window.Rows()) EXPECT_EQ(row.state, 7);
+    const auto lamps = window.Lamps();
+    ASSERT_FALSE(lamps.empty());
+    EXPECT_EQ(lamps.front().lamp, 1);
+    EXPECT_EQ(lamps.back().state, 0) << c.target << ": a lamp left on";
+  }
+}
+
+TEST(NameLookup, StopWhileTheLookupIsPendingEndsWithOneAndNoRow) {
+  auto resolver = std::make_shared<ScriptedResolver>();
+  resolver->HoldAnswers();
+  RecordingWindow window(resolver);
+  auto* tool = new NameLookupThread("slow.lab");
+  tool->SetOwner(&window);
+  ASSERT_TRUE(tool->CreateSuspended());
+  auto queue = tool->Queue();
+  tool->Resume();
+  for (int i = 0; i < 1000 && window.Lamps().empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  queue->PostQuit();
+  EXPECT_EQ(window.WaitForEnd(5000), std::optional<int32_t>(1));
+  EXPECT_TRUE(window.Rows().empty());
+  EXPECT_EQ(window.Lamps().back().lamp, 1);
+  EXPECT_EQ(window.Lamps().back().state, 0);
+  resolver->ReleaseAnswers();
+}
+
+TEST(NameLookup, StopWhileListingKeepsTheRowsDelivered) {
+  auto resolver = std::make_shared<ScriptedResolver>();
+  std::vector<std::string> aliases(40, "alias.lab");
+  resolver->byName["many.lab"] = Host("many.lab", aliases, {"198.18.9.1"});
+  RecordingWindow window(resolver);
+  auto* tool = new NameLookupThread("many.lab");
+  tool->SetOwner(&window);
+  ASSERT_TRUE(tool->CreateSuspended());
+  auto queue = tool->Queue();
+  tool->Resume();
+  ASSERT_TRUE(window.WaitForRows(3, 5000));
+  queue->PostQuit();
+  EXPECT_EQ(window.WaitForEnd(5000), std::optional<int32_t>(1));
+  const std::size_t shown = window.Rows().size();
+  EXPECT_GE(shown, 3u);
+  EXPECT_LT(shown, 41u);
+  EXPECT_EQ(window.Lamps().back().lamp, 2);
+  EXPECT_EQ(window.Lamps().back().state, 0);
+}
+
+// A window whose resolver refuses every request.
+class RefusingWindow : public RecordingWindow {
+ public:
+  int32_t RequestHostByName(uint32_t, const char*) override { return 10055; }
+};
+
+TEST(NameLookup, ARefusedRequestEndsTheRunWithItsCode) {
+  RefusingWindow window;
+  EXPECT_EQ(RunLookup(window, "any.lab"), 10055);
+  EXPECT_TRUE(window.Rows().empty());
+  EXPECT_TRUE(window.Lamps().empty());
+}
+
+}  // namespace
+}  // namespace vireo
