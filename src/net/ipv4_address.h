@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// IPv4 addresses are uint32_t in network order throughout: the first octet
+// is the first byte in memory.
+namespace vireo {
+
+inline constexpr uint32_t kInvalidAddress = 0xFFFFFFFF;
+
+// Classful category from the first octet: 0 A, 1 B, 2 C, 3 D (multicast),
+// 4 E, 5 beyond E. The tools take targets of 0 to 2 only.
+int AddressClass(uint32_t address);
+
+// "%3d.%3d.%3d.%3d", always 15 characters; the text order of padded
+// addresses is their address order.
+std::string FormatPaddedAddress(uint32_t address);
+
+// A 15-character text with its spaces removed; any other text unchanged.
+std::string UnpadAddress(std::string_view text);
+
+// Dotted text to an address as inet_addr reads it (the shorter numeric forms
+// such as "10.1" and hex or octal parts included); kInvalidAddress for text
+// that is no address, which 255.255.255.255 also gives.
+uint32_t ParseDottedAddress(std::string_view text);
+
+// "a.b.c.d" without padding.
+std::string FormatDottedAddress(uint32_t address);
+
+// The four octets in wire order.
+inline uint8_t AddressOctet(uint32_t address, int index) {
+  return reinterpret_cast<const uint8_t*>(&address)[index];
+}
+
+}  // namespace vireo

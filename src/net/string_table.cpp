@@ -1,0 +1,84 @@
+#include "net/string_table.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include <charconv>
+#include <map>
+#include <string_view>
+
+// Outside the namespace, as Q_INIT_RESOURCE requires. Referencing the
+// initialiser also keeps the resource object in a static link.
+static void InitStringResource() { Q_INIT_RESOURCE(strings); }
+
+namespace vireo {
+namespace {
+
+std::string Unescape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out.push_back(text[i]);
+      continue;
+    }
+    switch (text[++i]) {
+      case 'n': out.push_back('\n'); break;
+      case 't': out.push_back('\t'); break;
+      case '\\': out.push_back('\\'); break;
+      default:  // unknown escape: keep it as written
+        out.push_back('\\');
+        out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+std::map<int32_t, std::string> LoadTable() {
+  InitStringResource();
+  std::map<int32_t, std::string> table;
+  QFile file(QStringLiteral(":/strings/string_table.txt"));
+  if (!file.open(QIODevice::ReadOnly)) return table;
+  const QByteArray content = file.readAll();
+  std::string_view rest(content.constData(),
+                        static_cast<std::size_t>(content.size()));
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view{}
+                                         : rest.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) continue;
+    int32_t id = 0;
+    const auto [ptr, ec] =
+        std::from_chars(line.data(), line.data() + tab, id);
+    if (ec != std::errc{} || ptr != line.data() + tab) continue;
+    table[id] = Unescape(line.substr(tab + 1));
+  }
+  return table;
+}
+
+const std::map<int32_t, std::string>& Table() {
+  static const std::map<int32_t, std::string> table = LoadTable();
+  return table;
+}
+
+}  // namespace
+
+std::optional<std::string> StringTableText(int32_t id) {
+  const auto& table = Table();
+  const auto found = table.find(id);
+  if (found == table.end()) return std::nullopt;
+  return found->second;
+}
+
+std::string MessageTextForId(int32_t id) {
+  if (auto text = StringTableText(id)) return *text;
+  return StringTableText(kGenericErrorId).value_or("エラーが発生しました。");
+}
+
+std::size_t StringTableSize() { return Table().size(); }
+
+}  // namespace vireo

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The program's string table (message ids, Winsock error texts, title,
+// tooltips, menu texts), compiled in from resources/string_table.txt.
+namespace vireo {
+
+inline constexpr int32_t kGenericErrorId = 9998;
+inline constexpr int32_t kApplicationTitleId = 57344;
+
+// UTF-8 text of the id, or nothing when the table has no such id.
+std::optional<std::string> StringTableText(int32_t id);
+
+// Text of the id, or the text of 9998 "エラーが発生しました。" when the id
+// has none: what a message box shows for a result code.
+std::string MessageTextForId(int32_t id);
+
+// Number of ids in the table.
+std::size_t StringTableSize();
+
+}  // namespace vireo

@@ -1,0 +1,36 @@
+#include "net/cp932.h"
+
+#include <gtest/gtest.h>
+
+namespace vireo {
+namespace {
+
+TEST(Cp932, ConvertsJapaneseBothWays) {
+  const std::string text = "ホスト到着不可 ABC ｶﾅ";
+  const std::string cp932 = Utf8ToCp932(text);
+  EXPECT_EQ(cp932.substr(0, 4), "\x83\x7A\x83\x58");  // ホス
+  EXPECT_EQ(cp932.size(), 7 * 2 + 5 + 2);             // ｶﾅ are one byte each
+  EXPECT_EQ(Cp932ToUtf8(cp932), text);
+}
+
+TEST(Cp932, ReplacesWhatHasNoForm) {
+  EXPECT_EQ(Utf8ToCp932("a\xF0\x9F\x98\x80z"), "a?z");  // an emoji
+  EXPECT_EQ(Cp932ToUtf8("a\x80z"), "a\xEF\xBF\xBDz");
+}
+
+TEST(CutCp932, CutsOnlyAtCharacterBoundaries) {
+  const std::string text = Utf8ToCp932("aホスト");  // 1 + 3 * 2 bytes
+  const std::pair<std::size_t, std::size_t> cases[] = {
+      {0, 0}, {1, 1}, {2, 1}, {3, 3}, {4, 3}, {5, 5}, {6, 5}, {7, 7}, {80, 7},
+  };
+  for (const auto& [maxBytes, kept] : cases) {
+    EXPECT_EQ(CutCp932(text, maxBytes).size(), kept) << maxBytes;
+  }
+  // Half-width katakana are single bytes, not lead bytes.
+  EXPECT_EQ(CutCp932(Utf8ToCp932("ｶﾅｶ"), 2).size(), 2u);
+  // A lone lead byte at the end of a text is dropped, never half-kept.
+  EXPECT_EQ(CutCp932(std::string("ab\x83", 3), 10), "ab");
+}
+
+}  // namespace
+}  // namespace vireo

@@ -1,0 +1,59 @@
+include(GoogleTest)
+
+# Sockets, strings, addresses and texts, against the library as every other
+# component links it.
+add_executable(net_tests
+  ${CMAKE_CURRENT_LIST_DIR}/ipv4_address_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/icmp_result_text_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/socket_error_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cp932_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/string_table_test.cpp
+)
+target_include_directories(net_tests PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(net_tests PRIVATE vireo_net GTest::gtest_main)
+gtest_discover_tests(net_tests DISCOVERY_TIMEOUT 60)
+
+# The byte-level code compiled in with the address and undefined-behaviour
+# sanitizers, so that a read past a received datagram fails the test.
+set(vireo_net_sanitize -fsanitize=address,undefined -fno-sanitize-recover=all
+    -fno-omit-frame-pointer)
+add_executable(net_packet_tests
+  ${VIREO_NET_PACKET_SOURCES}
+  ${CMAKE_CURRENT_LIST_DIR}/icmp_packet_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/datagram_classifier_test.cpp
+)
+target_include_directories(net_packet_tests PRIVATE ${CMAKE_SOURCE_DIR}
+                           ${CMAKE_SOURCE_DIR}/src)
+target_compile_options(net_packet_tests PRIVATE ${vireo_net_sanitize})
+target_link_options(net_packet_tests PRIVATE ${vireo_net_sanitize})
+target_link_libraries(net_packet_tests PRIVATE GTest::gtest_main)
+gtest_discover_tests(net_packet_tests DISCOVERY_TIMEOUT 60)
+
+# The fuzz body over a small corpus, so that CTest runs it with any compiler.
+add_executable(fuzz_classify_regression
+  ${VIREO_NET_PACKET_SOURCES}
+  ${CMAKE_CURRENT_LIST_DIR}/fuzz_classify.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fuzz_classify_regression.cpp
+)
+target_include_directories(fuzz_classify_regression PRIVATE
+                           ${CMAKE_SOURCE_DIR}/src)
+target_compile_options(fuzz_classify_regression PRIVATE ${vireo_net_sanitize})
+target_link_options(fuzz_classify_regression PRIVATE ${vireo_net_sanitize})
+add_test(NAME fuzz_classify_regression
+         COMMAND fuzz_classify_regression
+                 ${CMAKE_CURRENT_LIST_DIR}/fuzz_corpus)
+
+# libFuzzer target: cmake -DVIREO_FUZZ=ON with clang, then run
+# ./fuzz_classify tests/net/fuzz_corpus
+option(VIREO_FUZZ "Build the libFuzzer target for ClassifyDatagram" OFF)
+if(VIREO_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_executable(fuzz_classify
+    ${VIREO_NET_PACKET_SOURCES}
+    ${CMAKE_CURRENT_LIST_DIR}/fuzz_classify.cpp
+  )
+  target_include_directories(fuzz_classify PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_compile_options(fuzz_classify PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(fuzz_classify PRIVATE -fsanitize=fuzzer,address,undefined)
+elseif(VIREO_FUZZ)
+  message(WARNING "VIREO_FUZZ needs clang; the fuzz target is not built")
+endif()
