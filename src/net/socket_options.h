@@ -1,0 +1,19 @@
+#pragma once
+
+#include <netinet/in.h>
+
+#include <cstdint>
+
+// Thin wrappers over the socket calls the probe sockets share; each returns
+// false with the Winsock-numbered error stored, like every socket operation.
+namespace vireo {
+
+// IPv4 socket address; address in network order, port in host order.
+sockaddr_in Ipv4SocketAddress(uint32_t address, uint16_t port);
+
+bool SetIntOption(int handle, int level, int option, int value);
+// SO_RCVTIMEO / SO_SNDTIMEO in milliseconds.
+bool SetTimeoutOption(int handle, int option, int milliseconds);
+bool BindIpv4(int handle, uint32_t address, uint16_t port);
+
+}  // namespace vireo

@@ -1,0 +1,69 @@
+#include "net/udp_probe_socket.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+#include "net/socket_error.h"
+#include "net/socket_options.h"
+
+namespace vireo {
+namespace {
+
+constexpr std::array<uint8_t, UdpProbeSocket::kMaxProbeLength> kZeroBytes{};
+
+}  // namespace
+
+UdpProbeSocket::~UdpProbeSocket() { Close(); }
+
+bool UdpProbeSocket::Open() {
+  handle_ = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  if (handle_ < 0) {
+    handle_ = -1;
+    return FailWithErrno();
+  }
+  return SetTimeoutOption(handle_, SO_SNDTIMEO, 1000);
+}
+
+bool UdpProbeSocket::Bind(uint32_t localAddress, uint16_t port) {
+  return BindIpv4(handle_, localAddress, port);
+}
+
+uint16_t UdpProbeSocket::LocalPort() const {
+  sockaddr_in local{};
+  socklen_t length = sizeof local;
+  if (getsockname(handle_, reinterpret_cast<sockaddr*>(&local), &length) < 0) {
+    return 0;
+  }
+  return ntohs(local.sin_port);
+}
+
+bool UdpProbeSocket::SendUdpProbe(uint32_t destination, uint16_t port, int ttl,
+                                  uint32_t length) {
+  if (!SetIntOption(handle_, IPPROTO_IP, IP_TTL, ttl)) return false;
+  const uint32_t probeLength = length & 0xFFFF;
+  // Never read past the zero buffer.
+  if (probeLength > kMaxProbeLength) {
+    SetLastSocketError(WinsockCodeFromErrno(EMSGSIZE));
+    return false;
+  }
+  const sockaddr_in to = Ipv4SocketAddress(destination, port);
+  if (sendto(handle_, kZeroBytes.data(), probeLength, 0,
+             reinterpret_cast<const sockaddr*>(&to), sizeof to) < 0) {
+    return FailWithErrno();
+  }
+  return true;
+}
+
+void UdpProbeSocket::Close() {
+  if (handle_ < 0) return;
+  const int32_t savedError = LastSocketError();
+  close(handle_);
+  handle_ = -1;
+  SetLastSocketError(savedError);
+}
+
+}  // namespace vireo
