@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/popup_menu.h"
+#include "workers/tool_mode.h"
+
+class QWidget;
+
+// Log output (button 1050): the run's rows as fixed-width text into a file or
+// onto the clipboard. The dialogs, message boxes and the clipboard sit behind
+// LogExportServices so that tests can drive the exports.
+namespace vireo {
+
+class ResultStore;
+
+enum LogCommand : int {
+  kCommandSaveLog = 32745,
+  kCommandCopyLog = 32746,
+};
+
+// What the exports read of the main window.
+struct LogSource {
+  ToolMode mode;
+  bool running;           // a tool thread is running
+  int listRowCount;       // rows in the list view
+  const ResultStore* store;
+};
+
+class LogExportServices {
+ public:
+  enum class ClipboardResult { kDone, kBusy, kFailed };
+
+  virtual ~LogExportServices() = default;
+  // The save dialog; an empty path when it was cancelled.
+  virtual QString AskSavePath(QWidget* parent) = 0;
+  virtual void ShowFileError(QWidget* parent, const QString& text) = 0;
+  virtual ClipboardResult OfferClipboardText(const QString& text) = 0;
+  // The pause between two attempts on a busy clipboard.
+  virtual void WaitForClipboard() = 0;
+  virtual int RunMenu(const std::vector<PopupItem>& items, const QPoint& globalPos, QWidget* parent) = 0;
+};
+
+// The desktop's own: QFileDialog, QMessageBox, QClipboard, QMenu.
+class QtLogExportServices : public LogExportServices {
+ public:
+  QString AskSavePath(QWidget* parent) override;
+  void ShowFileError(QWidget* parent, const QString& text) override;
+  ClipboardResult OfferClipboardText(const QString& text) override;
+  void WaitForClipboard() override;
+  int RunMenu(const std::vector<PopupItem>& items, const QPoint& globalPos, QWidget* parent) override;
+
+ private:
+  QString lastFolder_;  // the save dialog opens where the last log went
+};
+
+inline constexpr int kClipboardAttempts = 1000;
+
+std::vector<PopupItem> LogMenuItems();
+
+// The menu under the button; runs the chosen export.
+void ShowLogMenu(QWidget* button, const LogSource& source, LogExportServices& services);
+// Both return whether the export ran to its end; refused (false) while a run
+// is active or when the list and the store disagree in count.
+bool SaveLogToFile(QWidget* parent, const LogSource& source, LogExportServices& services);
+bool CopyLogToClipboard(const LogSource& source, LogExportServices& services);
+
+// Creates or empties the file and writes the bytes. On failure, what was
+// written stays and the returned text names the cause and the path.
+std::optional<QString> WriteLogFile(const QString& path, const std::string& bytes);
+
+}  // namespace vireo

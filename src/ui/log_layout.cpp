@@ -1,0 +1,81 @@
+#include "ui/log_layout.h"
+
+#include "ui/result_store.h"
+
+namespace vireo {
+namespace {
+
+const std::string_view kLineEnd = "\r\n";
+
+LogLayout PingLayout(const char* first) {
+  return {{{7, first, 0},
+           {20, "IP Address", 1},
+           {32, "HostName", 2},
+           {10, "   Time", 3},
+           {8, "TTL", 4},
+           {0, "State", 5}}};
+}
+
+}  // namespace
+
+const LogLayout* LogLayoutFor(ToolMode mode) {
+  static const LogLayout connectionTest = PingLayout("  Num");
+  static const LogLayout hostSearch = PingLayout(" Host");
+  static const LogLayout routeTrace{{{7, "  Hop", 0},
+                                     {20, "IP Address", 1},
+                                     {32, "HostName", 2},
+                                     {10, "   Time", 3},
+                                     {0, "State", 4}}};
+  static const LogLayout nameLookup{{{20, "IP Address List", 1}, {32, "HostName Aliases", 2}}};
+  static const LogLayout serviceSearch{{{7, "Port ", 0},
+                                        {20, "ServiceName", 1},
+                                        {48, "Description", 2},
+                                        {0, "State", 3}}};
+  switch (mode) {
+    case kConnectionTest: return &connectionTest;
+    case kHostSearch: return &hostSearch;
+    case kRouteTrace: return &routeTrace;
+    case kNameLookup: return &nameLookup;
+    case kServiceSearch: return &serviceSearch;
+  }
+  return nullptr;
+}
+
+void TrimTrailingBlanks(std::string& line) {
+  std::size_t end = line.size();
+  while (end > 0) {
+    const char c = line[end - 1];
+    if (c != ' ' && (c < '\t' || c > '\r')) break;
+    --end;
+  }
+  line.resize(end);
+}
+
+std::string FormatLogLine(const LogLayout& layout, std::span<const std::string_view> texts) {
+  std::string line;
+  for (std::size_t i = 0; i < layout.fields.size() && i < texts.size(); ++i) {
+    line.append(texts[i]);
+    const std::size_t width = static_cast<std::size_t>(layout.fields[i].width);
+    if (texts[i].size() < width) line.append(width - texts[i].size(), ' ');
+  }
+  TrimTrailingBlanks(line);
+  return line;
+}
+
+std::string FormatLogText(ToolMode mode, std::span<const ResultRow> rows) {
+  const LogLayout* layout = LogLayoutFor(mode);
+  if (layout == nullptr) return {};
+  std::vector<std::string_view> texts;
+  for (const LogField& field : layout->fields) texts.push_back(field.header);
+  std::string text = FormatLogLine(*layout, texts);
+  text.append(kLineEnd).append(kLineEnd);
+  for (const ResultRow& row : rows) {
+    for (std::size_t i = 0; i < layout->fields.size(); ++i) {
+      texts[i] = StoredText(row, layout->fields[i].column);
+    }
+    text.append(FormatLogLine(*layout, texts)).append(kLineEnd);
+  }
+  return text;
+}
+
+}  // namespace vireo

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "workers/result_row.h"
+#include "workers/tool_mode.h"
+
+// The fixed-width log text of a run: a header line of column titles, an
+// empty line, then one line per row, in code page 932 with CR LF line ends.
+namespace vireo {
+
+struct LogField {
+  int width;  // bytes the text is padded to; a longer text is not cut
+  std::string header;
+  int column;  // the row text in this field
+};
+
+struct LogLayout {
+  std::vector<LogField> fields;
+};
+
+// Null for a value that is no mode.
+const LogLayout* LogLayoutFor(ToolMode mode);
+
+// One line without its line end: each text left-aligned in its field, the
+// trailing single-byte white space removed.
+std::string FormatLogLine(const LogLayout& layout, std::span<const std::string_view> texts);
+
+// The whole text; empty for a value that is no mode.
+std::string FormatLogText(ToolMode mode, std::span<const ResultRow> rows);
+
+// Removes trailing space, tab, LF, VT, FF and CR. The cp932 full-width space
+// (0x81 0x40) stays, and no trail byte of a double-byte character is one of
+// these bytes.
+void TrimTrailingBlanks(std::string& line);
+
+}  // namespace vireo

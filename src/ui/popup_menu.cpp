@@ -1,0 +1,21 @@
+#include "ui/popup_menu.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace vireo {
+
+int RunPopupMenu(const std::vector<PopupItem>& items, const QPoint& globalPos, QWidget* parent) {
+  QMenu menu(parent);
+  for (const PopupItem& item : items) {
+    if (item.separator) {
+      menu.addSeparator();
+    } else {
+      menu.addAction(item.text)->setData(item.command);
+    }
+  }
+  const QAction* chosen = menu.exec(globalPos);
+  return chosen ? chosen->data().toInt() : 0;
+}
+
+}  // namespace vireo

@@ -1,0 +1,17 @@
+# The result list with its store, row icons, sorting and row menu, and the
+# log export.
+add_library(vireo_result_list STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/result_store.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/result_columns.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/result_list_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/result_list_view.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/row_icons.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/popup_menu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/row_menu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/log_layout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/log_export.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/result_list_view.h
+  ${CMAKE_CURRENT_LIST_DIR}/result_list_model.h
+)
+target_include_directories(vireo_result_list PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(vireo_result_list PUBLIC Qt6::Widgets vireo_net vireo_settings)

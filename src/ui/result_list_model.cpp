@@ -1,0 +1,167 @@
+#include "ui/result_list_model.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "net/cp932.h"
+#include "ui/row_icons.h"
+
+namespace vireo {
+namespace {
+
+QString Unicode(std::string_view cp932) { return QString::fromStdString(Cp932ToUtf8(cp932)); }
+
+// What the comparison reads of one store entry for the sort column.
+struct SortKey {
+  bool stored = false;
+  long number = 0;
+  QString text;
+};
+
+SortKey KeyOf(const ResultRow* row, int column) {
+  SortKey key;
+  if (row == nullptr) return key;
+  key.stored = true;
+  if (column == 0) {
+    key.number = LeadingNumber(StoredText(*row, 0));
+  } else if (column > 0 && column < ResultRow::kColumnCount) {
+    key.text = Unicode(StoredText(*row, column));
+  }
+  return key;
+}
+
+int CompareKeys(const SortKey& a, const SortKey& b, int column, bool descending) {
+  if (!a.stored || !b.stored) return 0;
+  int result = 0;
+  if (column == 0) {
+    result = a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+  } else if (column > 0 && column < ResultRow::kColumnCount) {
+    result = QString::localeAwareCompare(a.text, b.text);
+  }
+  return descending ? -result : result;
+}
+
+}  // namespace
+
+long LeadingNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  long value = 0;
+  // Row texts are at most 7 bytes, far below any overflow.
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+  return value;
+}
+
+int CompareRows(const ResultRow* a, const ResultRow* b, int column, bool descending) {
+  return CompareKeys(KeyOf(a, column), KeyOf(b, column), column, descending);
+}
+
+ResultListModel::ResultListModel(QObject* parent) : QAbstractTableModel(parent) {
+  items_.reserve(kMaxRowsPerRun);
+}
+
+void ResultListModel::SetColumns(std::vector<ListColumn> columns) {
+  beginResetModel();
+  items_.clear();
+  store_.Clear();
+  columns_ = std::move(columns);
+  endResetModel();
+}
+
+void ResultListModel::Clear() {
+  beginResetModel();
+  items_.clear();
+  store_.Clear();
+  endResetModel();
+}
+
+int ResultListModel::AppendRow(const ResultRow& row, ToolMode mode) {
+  Item item{};
+  item.shown.state = row.state;
+  const int shown = ShownColumnCount(mode);
+  for (int column = 0; column < shown; ++column) {
+    const std::string_view text = StoredText(row, column);
+    std::copy(text.begin(), text.end(), item.shown.Column(column));
+    item.cells[column] = Unicode(text);
+  }
+  item.entry = store_.Append(row);
+  const int position = RowCount();
+  beginInsertRows({}, position, position);
+  items_.push_back(std::move(item));
+  endInsertRows();
+  return position;
+}
+
+void ResultListModel::Sort(int column, bool descending) {
+  const int count = RowCount();
+  std::vector<SortKey> keys;
+  keys.reserve(count);
+  for (const Item& item : items_) keys.push_back(KeyOf(item.entry, column));
+  std::vector<int> order(count);
+  std::iota(order.begin(), order.end(), 0);
+  // A merge sort stays within bounds even though rows missing from the store
+  // compare equal to everything.
+  std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+    return CompareKeys(keys[x], keys[y], column, descending) < 0;
+  });
+
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  std::vector<int> newPosition(count);
+  std::vector<Item> sorted;
+  sorted.reserve(kMaxRowsPerRun);
+  for (int i = 0; i < count; ++i) {
+    newPosition[order[i]] = i;
+    sorted.push_back(std::move(items_[order[i]]));
+  }
+  items_ = std::move(sorted);
+  const QModelIndexList persistent = persistentIndexList();
+  for (const QModelIndex& index : persistent) {
+    changePersistentIndex(index, this->index(newPosition[index.row()], index.column()));
+  }
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+QString ResultListModel::CellText(int row, int column) const {
+  if (row < 0 || row >= RowCount() || column < 0 || column >= ResultRow::kColumnCount) return {};
+  return items_[row].cells[column];
+}
+
+int ResultListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : RowCount();
+}
+
+int ResultListModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+QVariant ResultListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= RowCount() || index.column() >= columnCount()) return {};
+  const Item& item = items_[index.row()];
+  switch (role) {
+    case Qt::DisplayRole:
+      return item.cells[index.column()];
+    case Qt::DecorationRole:
+      if (index.column() == 0) {
+        const QIcon& icon = RowIcon(item.shown.state);
+        if (!icon.isNull()) return icon;
+      }
+      return {};
+    case Qt::TextAlignmentRole:
+      return columns_[index.column()].alignment.toInt();
+    default:
+      return {};
+  }
+}
+
+QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
+  if (role == Qt::DisplayRole) return columns_[section].header;
+  if (role == Qt::TextAlignmentRole) return columns_[section].alignment.toInt();
+  return {};
+}
+
+Qt::ItemFlags ResultListModel::flags(const QModelIndex& index) const {
+  return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+}  // namespace vireo

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QTreeView>
+
+#include "ui/popup_menu.h"
+#include "ui/result_list_model.h"
+#include "ui/row_menu.h"
+
+// The result list (control 1000): rows of every mode with their icons,
+// sorting by a header click, the row menu and the cursor over the rows.
+// The main window feeds it rows and tells it when the run state changes;
+// everything it needs to know about the window comes through
+// MainWindowActions.
+namespace vireo {
+
+class MainWindowActions;
+
+class ResultListView : public QTreeView {
+  Q_OBJECT
+
+ public:
+  explicit ResultListView(MainWindowActions& window, QWidget* parent = nullptr);
+
+  // Mode switch: removes rows and columns, empties the store and inserts the
+  // mode's columns, averageCharWidth being the dialog font's w in pixels.
+  void SetColumns(ToolMode mode, int averageCharWidth);
+  // Run start: empties the list and the store together.
+  void ClearRows();
+  // A delivered row: shown, stored while the store has room, scrolled to.
+  void AppendRow(const ResultRow& row, ToolMode mode);
+
+  // A header click; also the run end with column 0 after ResetSortColumn.
+  void SortRows(int column);
+  void ResetSortColumn() { sortColumn_ = -1; }
+  int SortColumn() const { return sortColumn_; }
+  bool SortDescending() const { return descending_; }
+
+  int RowCount() const { return model_.RowCount(); }
+  // A cell's text as shown, in the list's current order.
+  QString CellText(int row, int column) const { return model_.CellText(row, column); }
+  const ResultStore& Store() const { return model_.Store(); }
+  const ResultListModel& Model() const { return model_; }
+
+  // Re-evaluates the cursor over the rows; the window calls it when a run
+  // starts or ends.
+  void UpdateCursor();
+
+  // The row menu for a click at a point of the rows' area.
+  void ShowRowMenu(const QPoint& viewportPos, const QPoint& globalPos);
+  // The values of the row last clicked; the menu's commands act on them.
+  const RowMenuTarget& MenuTarget() const { return menuTarget_; }
+  void ExecuteCommand(int command);
+  // Tests replace the menu with a scripted choice.
+  void SetPopupRunner(PopupRunner runner) { popupRunner_ = std::move(runner); }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  MainWindowActions& window_;
+  ResultListModel model_;
+  int sortColumn_ = -1;
+  bool descending_ = false;
+  RowMenuTarget menuTarget_;
+  PopupRunner popupRunner_ = RunPopupMenu;
+};
+
+}  // namespace vireo

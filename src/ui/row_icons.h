@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QCursor>
+#include <QIcon>
+#include <QPixmap>
+
+// The eleven 13 x 13 row images and the list cursor, drawn rather than
+// loaded so they stay crisp at any device pixel ratio.
+namespace vireo {
+
+inline constexpr int kRowIconCount = 11;
+inline constexpr int kRowIconSize = 13;
+
+// The row's RowState image; a null icon for a number outside 0-10.
+const QIcon& RowIcon(int state);
+// One image at the given device pixel ratio, transparent around the drawing.
+QPixmap RowIconPixmap(int state, qreal devicePixelRatio = 1.0);
+
+// Cursor 104: an arrow with a small right-pointing triangle beside it,
+// shown over a list whose rows offer a menu.
+const QCursor& ListCursor();
+QPixmap ListCursorPixmap();
+
+}  // namespace vireo
