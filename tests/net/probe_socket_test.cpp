@@ -1,0 +1,297 @@
+#include "net/probe_socket.h"
+
+#include <gtest/gtest.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/icmp_packet.h"
+#include "net/socket_error.h"
+#include "net/tick_clock.h"
+#include "net/udp_probe_socket.h"
+#include "tests/net/hex_bytes.h"
+#include "tests/net/socket_test_support.h"
+
+namespace vireo {
+namespace {
+
+using testing::Address;
+using testing::AwaitReply;
+using testing::QueuedBytes;
+
+const uint32_t kLoopback = Address(127, 0, 0, 1);
+
+uint32_t fakeTick = 0;
+uint32_t FakeTick() { return fakeTick; }
+
+// Constructs a socket whose identifier comes from the given tick count.
+struct TickAt {
+  explicit TickAt(uint32_t tick) {
+    fakeTick = tick;
+    SetTickSourceForTesting(&FakeTick);
+  }
+  ~TickAt() { SetTickSourceForTesting(nullptr); }
+};
+
+TEST(ProbeSocketIdentifier, IsTheLowTickBitsDividedByFifty) {
+  const std::pair<uint32_t, uint16_t> cases[] = {
+      {1000, 20}, {49, 0}, {50, 1}, {65535, 1310},
+      {0x10000 + 1000, 20}, {0xFFFFFFFF, 1310},
+  };
+  for (const auto& [tick, identifier] : cases) {
+    TickAt at(tick);
+    ProbeSocket socket;
+    EXPECT_EQ(socket.Identifier(), identifier) << tick;
+    fakeTick += 5000;  // later ticks do not change it
+    EXPECT_EQ(socket.Identifier(), identifier);
+  }
+}
+
+bool LabRequired() {
+  const char* required = std::getenv("VIREO_LAB_REQUIRED");
+  return required != nullptr && std::string(required) == "1";
+}
+
+// Runs the body on a thread of its own inside a new network namespace whose
+// only interface is lo, so no other ICMP traffic of the machine shows up on
+// the raw sockets and no probe can leave the machine.
+std::string RunInPrivateLoopback(const std::function<void()>& body) {
+  std::string unavailable;
+  std::thread worker([&] {
+    if (unshare(CLONE_NEWNET) != 0) {
+      unavailable = std::string("cannot create a network namespace: ") +
+                    std::strerror(errno);
+      return;
+    }
+    const int control = socket(AF_INET, SOCK_DGRAM, 0);
+    ifreq request{};
+    std::strcpy(request.ifr_name, "lo");
+    request.ifr_flags = IFF_UP | IFF_LOOPBACK | IFF_RUNNING;
+    const bool up = control >= 0 && ioctl(control, SIOCSIFFLAGS, &request) == 0;
+    if (control >= 0) close(control);
+    if (!up) {
+      unavailable = "cannot bring up lo in the namespace";
+      return;
+    }
+    const int raw = socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
+    if (raw < 0) {
+      unavailable = "raw ICMP sockets need CAP_NET_RAW";
+      return;
+    }
+    close(raw);
+    body();
+  });
+  worker.join();
+  return unavailable;
+}
+
+#define RUN_IN_PRIVATE_LOOPBACK(...)                                \
+  do {                                                               \
+    const std::string unavailable_ = RunInPrivateLoopback(__VA_ARGS__);     \
+    if (!unavailable_.empty()) {                                     \
+      if (LabRequired()) FAIL() << unavailable_;                     \
+      GTEST_SKIP() << unavailable_;                                  \
+    }                                                                \
+  } while (false)
+
+// A plain raw socket that sees every ICMP datagram, our own requests too.
+struct Observer {
+  Observer() : handle(socket(AF_INET, SOCK_RAW, IPPROTO_ICMP)) {}
+  ~Observer() { close(handle); }
+  // The next datagram whose ICMP type is `type`, IP header included.
+  std::vector<uint8_t> Next(uint8_t type) {
+    std::vector<uint8_t> buffer(2048);
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      pollfd waiting{handle, POLLIN, 0};
+      if (poll(&waiting, 1, 3000) <= 0) break;
+      const ssize_t length = recv(handle, buffer.data(), buffer.size(), 0);
+      if (length < 28) continue;
+      const std::size_t headerLength = (buffer[0] & 0x0F) * 4u;
+      if (buffer[headerLength] == type) {
+        buffer.resize(static_cast<std::size_t>(length));
+        return buffer;
+      }
+    }
+    return {};
+  }
+  int handle;
+};
+
+TEST(ProbeSocket, ReceiveOnAnEmptySocketReportsNothingPending) {
+  RUN_IN_PRIVATE_LOOPBACK([] {
+    ProbeSocket socket;
+    ASSERT_TRUE(socket.Open()) << LastSocketError();
+    const ProbeReply nothing{0, kNothingPending, 0, 0, 0, 0};
+    ProbeReply reply{1, 2, 3, 4, 5, 6};
+    EXPECT_TRUE(socket.ReceiveEchoReply(reply));
+    EXPECT_EQ(reply, nothing);
+    reply = ProbeReply{1, 2, 3, 4, 5, 6};
+    EXPECT_TRUE(socket.ReceiveMaskReply(reply));
+    EXPECT_EQ(reply, nothing);
+    reply = ProbeReply{1, 2, 3, 4, 5, 6};
+    EXPECT_TRUE(socket.ReceiveUdpError(reply));
+    EXPECT_EQ(reply, nothing);
+  });
+}
+
+TEST(ProbeSocket, EchoToLoopbackIsSentAsBuiltAndItsReplyAccepted) {
+  RUN_IN_PRIVATE_LOOPBACK([] {
+    Observer observer;
+    ProbeSocket socket;
+    ASSERT_TRUE(socket.Open()) << LastSocketError();
+    ASSERT_TRUE(socket.Bind(0, 0)) << LastSocketError();
+    // Only the low 16 bits of the sequence travel.
+    ASSERT_TRUE(socket.SendEcho(kLoopback, 37, 0x12345, 16))
+        << LastSocketError();
+
+    const auto sent = observer.Next(kIcmpEchoRequest);
+    ASSERT_EQ(sent.size(), 20u + 8 + 16);
+    EXPECT_EQ(sent[8], 37);  // the TTL option took effect
+    EXPECT_EQ(std::vector<uint8_t>(sent.begin() + 20, sent.end()),
+              BuildEchoRequest(socket.Identifier(), 0x2345, 16));
+
+    const auto reply = AwaitReply(socket, ClassifyMode::kEcho);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(*reply, (ProbeReply{kLoopback, 0, 0, 64, 0x2345, 0}));
+  });
+}
+
+TEST(ProbeSocket, MaskRequestGoesOutWithTtl255) {
+  RUN_IN_PRIVATE_LOOPBACK([] {
+    Observer observer;
+    ProbeSocket socket;
+    ASSERT_TRUE(socket.Open()) << LastSocketError();
+    ASSERT_TRUE(socket.SendMaskRequest(kLoopback, 9)) << LastSocketError();
+    const auto sent = observer.Next(kIcmpMaskRequest);
+    ASSERT_EQ(sent.size(), 20u + 12);
+    EXPECT_EQ(sent[8], 255);
+    EXPECT_EQ(std::vector<uint8_t>(sent.begin() + 20, sent.end()),
+              BuildMaskRequest(socket.Identifier(), 9));
+    // Linux answers no mask requests; our own request is no reply either.
+    ProbeReply reply;
+    EXPECT_TRUE(socket.ReceiveMaskReply(reply));
+    EXPECT_EQ(reply.type, kNothingPending);
+    EXPECT_EQ(QueuedBytes(socket.Handle()), 0);
+  });
+}
+
+TEST(ProbeSocket, OneReceiveDrainsForeignDatagramsUpToTheFirstMatch) {
+  RUN_IN_PRIVATE_LOOPBACK([] {
+    std::optional<ProbeSocket> foreignHolder, ownHolder, twinHolder;
+    {
+      TickAt at(1000);  // identifier 20
+      foreignHolder.emplace();
+    }
+    {
+      TickAt at(5000);  // identifier 100, for us and a twin that watches
+      ownHolder.emplace();
+      twinHolder.emplace();
+    }
+    ProbeSocket& foreign = *foreignHolder;
+    ProbeSocket& own = *ownHolder;
+    ProbeSocket& twin = *twinHolder;
+    ASSERT_TRUE(foreign.Open() && own.Open() && twin.Open());
+
+    auto sendForeignAndWait = [&] {
+      for (uint16_t sequence = 1; sequence <= 3; ++sequence) {
+        ASSERT_TRUE(foreign.SendEcho(kLoopback, 64, sequence, 0));
+        const auto reply = AwaitReply(foreign, ClassifyMode::kEcho);
+        ASSERT_TRUE(reply);
+        ASSERT_EQ(reply->sequence, sequence);
+      }
+    };
+
+    // Only foreign requests and replies queued: all consumed, none accepted.
+    sendForeignAndWait();
+    ASSERT_GT(QueuedBytes(own.Handle()), 0);
+    ProbeReply reply;
+    EXPECT_TRUE(own.ReceiveEchoReply(reply));
+    EXPECT_EQ(reply.type, kNothingPending);
+    EXPECT_EQ(QueuedBytes(own.Handle()), 0);
+
+    // Three foreign exchanges ahead of ours: one call takes them all and
+    // returns our reply. The twin has seen it, so it is queued for us too.
+    sendForeignAndWait();
+    ASSERT_TRUE(own.SendEcho(kLoopback, 64, 4, 0));
+    const auto seen = AwaitReply(twin, ClassifyMode::kEcho);
+    ASSERT_TRUE(seen);
+    ASSERT_EQ(seen->sequence, 4);
+    EXPECT_TRUE(own.ReceiveEchoReply(reply));
+    EXPECT_EQ(reply, (ProbeReply{kLoopback, 0, 0, 64, 4, 0}));
+    EXPECT_EQ(QueuedBytes(own.Handle()), 0);
+  });
+}
+
+TEST(ProbeSocket, FailuresLeaveWinsockCodesThatCloseKeeps) {
+  RUN_IN_PRIVATE_LOOPBACK([] {
+    ProbeSocket socket;
+    ProbeReply reply;
+    EXPECT_FALSE(socket.ReceiveEchoReply(reply));  // never opened
+    EXPECT_EQ(LastSocketError(), 10009);           // WSAEBADF
+
+    ASSERT_TRUE(socket.Open());
+    // Only lo exists here: no route, nothing leaves the namespace.
+    EXPECT_FALSE(socket.SendEcho(Address(198, 18, 0, 1), 64, 1, 0));
+    EXPECT_EQ(LastSocketError(), 10051);  // WSAENETUNREACH
+    socket.Close();
+    EXPECT_EQ(LastSocketError(), 10051);
+    EXPECT_EQ(socket.Handle(), -1);
+
+    ASSERT_TRUE(socket.Open());
+    EXPECT_FALSE(socket.SendEcho(kLoopback, 0, 1, 0));  // TTL 0 is refused
+    EXPECT_EQ(LastSocketError(), 10022);                // WSAEINVAL
+    EXPECT_FALSE(socket.SendEcho(kLoopback, 64, 1, kMaxEchoPayload + 1));
+    EXPECT_EQ(LastSocketError(), 10040);                // WSAEMSGSIZE
+    EXPECT_TRUE(socket.SendEcho(kLoopback, 64, 1, kMaxEchoPayload));
+  });
+}
+
+TEST(UdpProbeSocket, PortUnreachableComesBackInUdpErrorMode) {
+  RUN_IN_PRIVATE_LOOPBACK([] {
+    ProbeSocket icmp;
+    UdpProbeSocket udp;
+    ASSERT_TRUE(icmp.Open());
+    ASSERT_TRUE(udp.Open()) << LastSocketError();
+    ASSERT_TRUE(udp.Bind(kLoopback, 0)) << LastSocketError();
+    const uint16_t localPort = udp.LocalPort();
+    ASSERT_NE(localPort, 0);
+    // Nothing listens on 33434 in this namespace.
+    ASSERT_TRUE(udp.SendUdpProbe(kLoopback, 33434, 64, 8));
+    const auto reply = AwaitReply(icmp, ClassifyMode::kUdpError);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(*reply, (ProbeReply{kLoopback, 3, 3, 64, localPort, 33434}));
+  });
+}
+
+TEST(UdpProbeSocket, RefusesWhatItCannotSendAndKeepsTheCodeOnClose) {
+  RUN_IN_PRIVATE_LOOPBACK([] {
+    UdpProbeSocket udp;
+    EXPECT_EQ(udp.LocalPort(), 0);  // not open
+    ASSERT_TRUE(udp.Open());
+    EXPECT_FALSE(udp.SendUdpProbe(kLoopback, 33434, 64, 1025));
+    EXPECT_EQ(LastSocketError(), 10040);  // beyond the zero buffer
+    // Only the low 16 bits of the length count.
+    EXPECT_TRUE(udp.SendUdpProbe(kLoopback, 33434, 64, 0x10000 + 8));
+    EXPECT_TRUE(udp.SendUdpProbe(kLoopback, 33434, 64, 0));
+    EXPECT_FALSE(udp.SendUdpProbe(kLoopback, 33434, 0, 8));
+    EXPECT_EQ(LastSocketError(), 10022);
+    udp.Close();
+    EXPECT_EQ(LastSocketError(), 10022);
+    EXPECT_EQ(udp.Handle(), -1);
+  });
+}
+
+}  // namespace
+}  // namespace vireo
