@@ -1,0 +1,82 @@
+#pragma once
+
+#include "settings/field_rules.h"
+#include "settings/help_request.h"
+#include "settings/numeric_field.h"
+#include "settings/settings_store.h"
+#include "ui/dialog_units.h"
+
+#include <QDialog>
+
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+// What the four settings dialogs share: the fixed layout in dialog units, the
+// OK / cancel / defaults / help buttons, and the rule that only OK writes.
+// Controls are created in layout order, which is also their tab order, and
+// carry their layout id in the object name ("edit1009", "check1028", ...).
+namespace vireo {
+
+class SettingsDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  int TemplateNumber() const { return templateNumber_; }
+  int HelpTopic() const { return kDialogHelpBase + templateNumber_; }
+
+  void accept() override;
+
+ protected:
+  SettingsDialog(const SettingsStore& store, std::string section, int templateNumber,
+                 const QString& title, int widthDu, int heightDu, HelpRequest help,
+                 QWidget* parent);
+
+  const SettingsStore& Store() const { return store_; }
+  const std::string& Section() const { return section_; }
+  int ReadKey(const char* key, int defaultValue) const;
+  void WriteKey(const char* key, int value) const;
+
+  NumericField* AddField(int editId, QRect editDu, int spinId, QRect spinDu, int min, int max,
+                         std::vector<SpinAccel> accel,
+                         NumericField::TextSync sync = NumericField::TextSync::WritesText,
+                         bool digitsOnly = false);
+  QLabel* AddLabel(int id, const QString& text, Qt::Alignment align, QRect du);
+  QLabel* AddSunkenText(int id, QRect du);
+  QCheckBox* AddCheckBox(int id, const QString& text, QRect du);
+  QRadioButton* AddRadio(int id, const QString& text, QRect du);
+  QComboBox* AddList(int id, const QStringList& entries, QRect du);
+  QGroupBox* AddGroup(const QString& title, QRect du);
+  QPushButton* AddButton(int id, const QString& text, QRect du);
+  // OK, cancel, defaults and help, at their places in the layout.
+  void AddStandardButtons(QRect okDu, QRect cancelDu, QRect defaultsDu, QRect helpDu);
+
+  // Shows a stored value: the spin goes to the nearest bound at once, the
+  // edit box shows the number as stored until the user corrects it.
+  static void ShowStored(NumericField& field, int value);
+
+  virtual void RestoreDefaults() = 0;
+  // Writes every key of the section, changed or not.
+  virtual void Save() = 0;
+
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QRect Pixels(QRect du) const { return units_.Rect(du.x(), du.y(), du.width(), du.height()); }
+  void RequestHelp();
+
+  const SettingsStore& store_;
+  std::string section_;
+  int templateNumber_;
+  HelpRequest help_;
+  DialogUnits units_;
+};
+
+}  // namespace vireo

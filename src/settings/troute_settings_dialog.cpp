@@ -1,0 +1,84 @@
+#include "settings/troute_settings_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+
+namespace vireo {
+namespace {
+
+constexpr int kStartHop = 1, kMaxHop = 64, kTimeout = 5, kProtocol = 0, kNsLookup = 1;
+
+const QString kIcmpEntry = QStringLiteral(" ICMP  ( Internet Control Message Protocol )");
+const QString kUdpEntry = QStringLiteral(" UDP   ( User Datagram Protocol )");
+
+const std::vector<SpinAccel> kHopAccel = {{0, 1}, {1, 5}, {2, 10}};
+
+}  // namespace
+
+TrouteSettingsDialog::TrouteSettingsDialog(const SettingsStore& store, HelpRequest help,
+                                           QWidget* parent)
+    : SettingsDialog(store, "TrouteSettings", kTemplate, QStringLiteral("ルート追跡 動作設定"),
+                     239, 135, std::move(help), parent) {
+  startHop_ = AddField(1022, {62, 11, 25, 12}, 1025, {89, 11, 18, 12}, 1, 255, kHopAccel);
+  maxHop_ = AddField(1023, {62, 27, 25, 12}, 1026, {89, 27, 18, 12}, 1, 255, kHopAccel);
+  timeout_ = AddField(1011, {62, 43, 25, 12}, 1012, {89, 43, 18, 12}, 1, 600, DefaultSpinAccel());
+  // The layout's list height counts the dropped-down list; closed, the list
+  // is one edit line high.
+  protocol_ = AddList(1021, {kIcmpEntry, kUdpEntry}, {46, 74, 174, 12});
+  nsLookup_ = AddCheckBox(1028, QStringLiteral("ホスト名の表示 （NS Lookup 実行)"), {11, 119, 124, 10});
+  AddStandardButtons({143, 10, 40, 14}, {143, 30, 40, 14}, {191, 10, 40, 14}, {191, 30, 40, 14});
+
+  const Qt::Alignment right = Qt::AlignRight, left = Qt::AlignLeft;
+  AddLabel(0, QStringLiteral("タイムアウト ："), right, {0, 44, 57, 8});
+  AddLabel(0, QStringLiteral("開始ホップ ："), right, {7, 13, 50, 8});
+  AddLabel(0, QStringLiteral("最大ホップ数 ："), right, {4, 29, 53, 8});
+  AddLabel(0, QStringLiteral("ホップ"), left, {109, 30, 21, 8});
+  AddLabel(0, QStringLiteral("秒"), left, {109, 46, 13, 8});
+  AddLabel(0, QStringLiteral("標準 ："), right, {16, 76, 26, 8});
+  AddGroup(QStringLiteral("使用プロトコル"), {9, 61, 221, 51});
+  retryProtocol_ = AddSunkenText(1024, {47, 92, 173, 10});
+  AddLabel(0, QStringLiteral("再試行 ："), right, {13, 93, 29, 8});
+
+  for (NumericField* field : {startHop_, maxHop_, timeout_}) {
+    connect(field, &NumericField::focusLeft, this, [field] { ClampField(*field); });
+  }
+  connect(protocol_, &QComboBox::currentIndexChanged, this,
+          &TrouteSettingsDialog::ShowRetryProtocol);
+  Load();
+}
+
+void TrouteSettingsDialog::Load() {
+  ShowStored(*startHop_, ReadKey("StartHop", kStartHop));
+  ShowStored(*maxHop_, ReadKey("MaxHop", kMaxHop));
+  ShowStored(*timeout_, ReadKey("Timeout", kTimeout));
+  const int protocol = ReadKey("Protocol", kProtocol);
+  protocol_->setCurrentIndex(protocol >= 0 && protocol < protocol_->count() ? protocol : -1);
+  ShowRetryProtocol();
+  nsLookup_->setChecked(ReadKey("NS Lookup", kNsLookup) != 0);
+}
+
+// A retry uses the protocol that is not selected; with none selected the
+// ICMP entry is shown.
+void TrouteSettingsDialog::ShowRetryProtocol() {
+  retryProtocol_->setText(protocol_->currentIndex() == 0 ? kUdpEntry : kIcmpEntry);
+}
+
+void TrouteSettingsDialog::RestoreDefaults() {
+  startHop_->SetPosition(kStartHop);
+  maxHop_->SetPosition(kMaxHop);
+  timeout_->SetPosition(kTimeout);
+  protocol_->setCurrentIndex(kProtocol);
+  ShowRetryProtocol();
+  nsLookup_->setChecked(kNsLookup != 0);
+}
+
+void TrouteSettingsDialog::Save() {
+  WriteKey("StartHop", startHop_->Position());
+  WriteKey("MaxHop", maxHop_->Position());
+  WriteKey("Timeout", timeout_->Position());
+  WriteKey("Protocol", protocol_->currentIndex());
+  WriteKey("NS Lookup", nsLookup_->isChecked() ? 1 : 0);
+}
+
+}  // namespace vireo
