@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <thread>
+
+#include "lab_network.h"
+#include "support/recording_window.h"
+#include "tools/name_lookup_thread.h"
+
+// The name lookup against the real system resolver: the client's own
+// /etc/hosts and a dnsmasq name server of the lab.
+namespace vireo {
+namespace {
+
+using testing::RecordingWindow;
+using Rows = std::vector<std::vector<std::string>>;
+
+constexpr const char* kServer = "198.18.6.53";
+constexpr const char* kSilentServer = "198.18.6.54";  // drops every query
+
+class NameLookupLab : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LAB_REQUIRE();
+    net_ = std::make_unique<lab::Lab>();
+    client_ = net_->AddHost("client");
+    patient_ = net_->AddHost("patient");
+    dns_ = net_->AddHost("dns");
+    net_->Lan({{client_, "198.18.6.2/24"}, {patient_, "198.18.6.3/24"}, {dns_, "198.18.6.53/24"}});
+    net_->AddAddress(dns_, "198.18.6.54/24");
+    net_->Nft(dns_,
+              "table inet silent {\n chain input {\n  type filter hook input priority 0;\n"
+              "  ip daddr 198.18.6.54 udp dport 53 drop\n }\n}\n");
+    dnsmasq_ = net_->Spawn(
+        dns_, {"dnsmasq", "--keep-in-foreground", "--log-facility=-", "--conf-file=/dev/null",
+               "--no-resolv", "--no-hosts", "--bind-interfaces", "--listen-address=198.18.6.53",
+               "--user=root", "--pid-file=", "--local=/lab/",
+               "--host-record=three.lab,198.18.7.1", "--host-record=three.lab,198.18.7.2",
+               "--host-record=three.lab,198.18.7.3", "--cname=alias3.lab,three.lab",
+               "--host-record=rev.lab,198.18.7.9"});
+    const std::string hosts = "127.0.0.1 localhost\n198.18.7.5 one.lab a1.lab a2.lab\n";
+    net_->WriteEtcFile(client_, "hosts", hosts);
+    net_->WriteEtcFile(client_, "resolv.conf",
+                       std::string("nameserver ") + kServer + "\noptions timeout:1 attempts:1\n");
+    net_->WriteEtcFile(patient_, "hosts", hosts);
+    net_->WriteEtcFile(patient_, "resolv.conf",
+                       std::string("nameserver ") + kSilentServer + "\noptions timeout:5 attempts:1\n");
+    ASSERT_TRUE(WaitForServer()) << dnsmasq_.Output();
+  }
+
+  bool WaitForServer() {
+    for (int i = 0; i < 50; ++i) {
+      if (net_->Run(client_, std::string("host -W 1 three.lab ") + kServer) == 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  // Runs the tool inside host, as the window would. The namespaces are
+  // entered on a thread of its own: resolver threads still running after a
+  // stop share its file-system context, which pins it to the lab's /etc.
+  int32_t Lookup(const std::string& host, const std::string& target, RecordingWindow& window,
+                 bool stopWhenPending = false) {
+    std::thread([&] {
+      lab::ScopedNamespace inside = net_->Enter(host, lab::EtcFiles::Bind);
+      auto* tool = new NameLookupThread(target);
+      tool->SetOwner(&window);
+      EXPECT_TRUE(tool->CreateSuspended());
+      auto queue = tool->Queue();
+      tool->Resume();
+      if (stopWhenPending) {
+        for (int i = 0; i < 1000 && window.Lamps().empty(); ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        queue->PostQuit();
+      }
+      window.WaitForEnd(15000);
+    }).join();
+    return window.WaitForEnd(0).value_or(-1);
+  }
+
+  static Rows AddressAndName(const RecordingWindow& window) {
+    Rows rows;
+    for (const auto& row : window.RowTexts()) rows.push_back({UnpadSpaces(row[1]), row[2]});
+    return rows;
+  }
+  static std::string UnpadSpaces(std::string text) {
+    std::erase(text, ' ');
+    return text;
+  }
+
+  std::unique_ptr<lab::Lab> net_;
+  std::string client_, patient_, dns_;
+  lab::Process dnsmasq_;
+};
+
+TEST_F(NameLookupLab, ListsEveryAddressAndAliasTheResolverReturns) {
+  const std::string unknown = kUnknownName;
+  struct Case {
+    std::string target;
+    Rows rows;
+  } cases[] = {
+      {"alias3.lab",
+       {{"198.18.7.1", "three.lab"}, {"198.18.7.2", "alias3.lab"}, {"198.18.7.3", ""}}},
+      {"one.lab", {{"198.18.7.5", "one.lab"}, {"", "a1.lab"}, {"", "a2.lab"}}},
+      {"198.18.7.9", {{"198.18.7.9", "rev.lab"}}},
+      {"missing.lab", {{unknown, unknown}}},
+  };
+  for (const Case& c : cases) {
+    RecordingWindow window;
+    EXPECT_EQ(Lookup(client_, c.target, window), 0) << c.target;
+    Rows rows = AddressAndName(window);
+    // DNS may hand out the three addresses in any order; the names stay put.
+    if (c.target == "alias3.lab" && rows.size() == 3) {
+      std::vector<std::string> addresses{rows[0][0], rows[1][0], rows[2][0]};
+      std::sort(addresses.begin(), addresses.end());
+      EXPECT_EQ(addresses, (std::vector<std::string>{"198.18.7.1", "198.18.7.2", "198.18.7.3"}));
+      for (int i = 0; i < 3; ++i) rows[i][0] = c.rows[i][0];
+    }
+    EXPECT_EQ(rows, c.rows) << c.target;
+  }
+}
+
+TEST_F(NameLookupLab, NumericTargetsThatAreNoAddressGoToTheForwardLookup) {
+  for (const char* target : {"0.0.0.0", "255.255.255.255"}) {
+    RecordingWindow window;
+    EXPECT_EQ(Lookup(client_, target, window), 0) << target;
+    ASSERT_EQ(window.Rows().size(), 1u) << target;
+    EXPECT_EQ(window.HostRequests(), 1);
+    // glibc answers a numeric name with the address itself.
+    EXPECT_EQ(UnpadSpaces(window.RowTexts()[0][1]), target);
+  }
+}
+
+TEST_F(NameLookupLab, AgreesWithGetentAndHost) {
+  // getent: "address official aliases..." for the files entry.
+  std::istringstream getent(net_->Output(client_, "getent hosts one.lab"));
+  std::vector<std::string> words{std::istream_iterator<std::string>(getent), {}};
+  RecordingWindow window;
+  ASSERT_EQ(Lookup(client_, "one.lab", window), 0);
+  const auto rows = window.RowTexts();
+  ASSERT_EQ(words.size(), 1 + rows.size());
+  EXPECT_EQ(words[0], UnpadSpaces(rows[0][1]));
+  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(words[1 + i], rows[i][2]);
+
+  // host: one "has address" line per address of the DNS name.
+  const std::string hostSays = net_->Output(client_, std::string("host alias3.lab ") + kServer);
+  RecordingWindow dnsWindow;
+  ASSERT_EQ(Lookup(client_, "alias3.lab", dnsWindow), 0);
+  for (const auto& row : dnsWindow.RowTexts()) {
+    EXPECT_NE(hostSays.find("has address " + UnpadSpaces(row[1])), std::string::npos) << hostSays;
+  }
+  EXPECT_NE(hostSays.find("alias3.lab is an alias for three.lab"), std::string::npos) << hostSays;
+}
+
+TEST_F(NameLookupLab, StopWhileTheNameServerIsSilent) {
+  RecordingWindow window;
+  EXPECT_EQ(Lookup(patient_, "never.lab", window, /*stopWhenPending=*/true), 1);
+  EXPECT_TRUE(window.Rows().empty());
+  ASSERT_FALSE(window.Lamps().empty());
+  EXPECT_EQ(window.Lamps().back().lamp, 1);
+  EXPECT_EQ(window.Lamps().back().state, 0);
+}
+
+}  // namespace
+}  // namespace vireo
