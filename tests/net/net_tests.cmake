@@ -58,3 +58,11 @@ if(VIREO_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 elseif(VIREO_FUZZ)
   message(WARNING "VIREO_FUZZ needs clang; the fuzz target is not built")
 endif()
+
+# Probe sockets in the network lab (namespaces, as root).
+if(TARGET vireo_lab)
+  add_executable(net_lab_tests ${CMAKE_CURRENT_LIST_DIR}/probe_socket_lab_test.cpp)
+  target_include_directories(net_lab_tests PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(net_lab_tests PRIVATE vireo_net vireo_lab GTest::gtest_main)
+  gtest_discover_tests(net_lab_tests DISCOVERY_TIMEOUT 60)
+endif()
