@@ -21,6 +21,7 @@ add_dependencies(vireo_lab vireo_lab_responder)
 
 add_executable(lab_tests
   ${CMAKE_CURRENT_LIST_DIR}/lab_tests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/responder_tests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/responder/reply_builder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/responder/responder_options.cpp
 )

@@ -5,6 +5,7 @@
 #include "responder_options.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -50,10 +51,24 @@ int64_t NowNs() {
   return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
 }
 
-bool InMachineNamespace() {
-  struct stat own {}, init {};
-  if (stat("/proc/self/ns/net", &own) != 0 || stat("/proc/1/ns/net", &init) != 0) return true;
-  return own.st_ino == init.st_ino && own.st_dev == init.st_dev;
+// Only namespaces made with `ip netns add` (as every lab host is) count: the
+// machine's own namespace is not among them.
+bool InNamedNamespace() {
+  struct stat own {};
+  if (stat("/proc/self/ns/net", &own) != 0) return false;
+  DIR* folder = opendir("/run/netns");
+  if (folder == nullptr) return false;
+  bool found = false;
+  while (dirent* entry = readdir(folder)) {
+    struct stat named {};
+    const std::string path = std::string("/run/netns/") + entry->d_name;
+    if (entry->d_name[0] != '.' && stat(path.c_str(), &named) == 0 && named.st_ino == own.st_ino &&
+        named.st_dev == own.st_dev) {
+      found = true;
+    }
+  }
+  closedir(folder);
+  return found;
 }
 
 std::string ReadFirstLine(const char* path) {
@@ -144,7 +159,7 @@ bool Responder::Open(std::string& error) {
     const std::string rule =
         "table ip vireo_lab_responder { chain out { type filter hook output priority 0; "
         "icmp type destination-unreachable icmp code port-unreachable meta mark != " +
-        std::to_string(kOwnMark) + " drop; } }";
+        std::to_string(kOwnMark) + " drop; }; }";
     RunNft("delete table ip vireo_lab_responder", true);
     if (RunNft(rule) != 0) {
       error = "cannot hold back the kernel's port unreachable (is nft installed?)";
@@ -277,9 +292,9 @@ int main(int argc, char** argv) {
   }
   // It changes the namespace's settings and sends forged packets: only ever
   // inside a lab namespace.
-  if (InMachineNamespace()) {
-    std::fputs("vireo_lab_responder: refusing to run in the machine's own network namespace; "
-               "start it with `ip netns exec <lab host>`\n", stderr);
+  if (!InNamedNamespace()) {
+    std::fputs("vireo_lab_responder: refusing to run outside a lab network namespace "
+               "(the machine's own one included); start it with `ip netns exec <lab host>`\n", stderr);
     return 2;
   }
 
