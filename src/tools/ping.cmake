@@ -1,0 +1,11 @@
+# Connection test and host search engine. Headless: no Qt Widgets.
+add_library(vireo_ping STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/subnet_plan.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mask_query.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ping_reply_queue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ping_probe_ledger.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ping_row_format.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ping_thread.cpp
+)
+target_include_directories(vireo_ping PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(vireo_ping PUBLIC vireo_workers vireo_net vireo_settings)

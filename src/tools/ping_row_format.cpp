@@ -1,0 +1,53 @@
+#include "tools/ping_row_format.h"
+
+#include <cstdio>
+
+#include "net/icmp_result_text.h"
+#include "net/ipv4_address.h"
+
+namespace vireo {
+namespace {
+
+std::string Printed(const char* format, unsigned value) {
+  char text[32];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+}  // namespace
+
+std::optional<PingRow> FormatPingRow(const TimedReply& entry, const ProbeSlot& slot,
+                                     const PingDisplay& display) {
+  const ProbeReply& reply = entry.reply;
+  PingRow row;
+  row.number = Printed("%5u", static_cast<unsigned>(reply.sequence) + 1u);
+
+  if (reply.type == kTimeoutEntry) {
+    if (!display.showTimeouts) return std::nullopt;
+    row.state = kRowTimeout;
+    row.status = kTimeoutText;
+    return row;
+  }
+
+  if (reply.type == 0 && reply.responder == slot.destination) {
+    row.state = kRowOk;
+    row.status = kPingOkText;
+  } else if (!display.showErrors) {
+    return std::nullopt;
+  } else if (reply.type == 0) {
+    row.state = kRowError;
+    row.status = kOtherAddressText;
+  } else if (reply.type == 3 || reply.type == 11 || reply.type == 12) {
+    row.state = kRowError;
+    row.status = IcmpResultText(reply.type, reply.code);
+  } else {
+    return std::nullopt;
+  }
+  row.address = FormatPaddedAddress(reply.responder);
+  row.wantsName = display.showNames;
+  row.time = Printed("%5ums", entry.receiveTick - slot.sendTick);
+  row.ttl = Printed("%3u", reply.ttl);
+  return row;
+}
+
+}  // namespace vireo

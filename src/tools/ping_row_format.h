@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "tools/ping_probe_ledger.h"
+#include "tools/ping_reply_queue.h"
+
+// The rows of the connection test and the host search: which queue entries
+// become rows, with which icon and texts (UTF-8, in list column order).
+namespace vireo {
+
+inline constexpr const char* kPingOkText = "ＯＫ";
+inline constexpr const char* kOtherAddressText = "別アドレスから応答";
+inline constexpr const char* kTimeoutText = "タイムアウト";
+
+// RowState icons used by these tools.
+inline constexpr int32_t kRowTimeout = 0;
+inline constexpr int32_t kRowError = 1;
+inline constexpr int32_t kRowOk = 2;
+
+struct PingDisplay {
+  bool showNames = true;     // look up each answering address
+  bool showTimeouts = true;  // a row for a probe that got no answer
+  bool showErrors = true;    // rows for ICMP errors and answers from elsewhere
+};
+
+struct PingRow {
+  int32_t state = 0;
+  std::string number;   // "%5u" of the probe's index + 1
+  std::string address;  // padded responder address; empty for a timeout
+  bool wantsName = false;  // the name column is to be looked up for `address`
+  std::string time;     // "%5ums"
+  std::string ttl;      // "%3u"
+  std::string status;
+};
+
+// The row for one queue entry, or nothing when the display flags hide it.
+// `slot` is the slot of the probe the entry answers.
+std::optional<PingRow> FormatPingRow(const TimedReply& entry, const ProbeSlot& slot,
+                                     const PingDisplay& display);
+
+}  // namespace vireo

@@ -1,0 +1,245 @@
+#include "tools/ping_thread.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+#include <new>
+
+#include "net/ipv4_address.h"
+#include "net/socket_error.h"
+#include "net/tick_clock.h"
+#include "tools/mask_query.h"
+#include "tools/subnet_plan.h"
+#include "workers/probe_total.h"
+
+namespace vireo {
+namespace {
+
+constexpr int32_t kOutOfMemory = 9999;
+constexpr int kFormattingPassMs = 50;
+// Beyond 65536 probes the 16-bit sequence no longer tells probes apart.
+constexpr int32_t kMaxProbes = 65536;
+
+constexpr int32_t kHostSearchIntervalMs = 100;
+constexpr int kHostSearchTtl = 225;
+
+constexpr int kSendLamp = 3;     // "送信スレッド"
+constexpr int kReceiveLamp = 4;  // "受信スレッド"
+constexpr int kWaitingLamp = 2;  // "表示待データ"
+
+int32_t SecondsToMilliseconds(int seconds) {
+  const int64_t ms = static_cast<int64_t>(seconds) * 1000;
+  return static_cast<int32_t>(std::clamp<int64_t>(ms, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
+PingThread::PingThread(const SettingsStore& settings, std::string target,
+                       uint32_t interfaceAddress, int hostSearch, uint32_t subnetMask)
+    : settings_(settings),
+      hostText_(std::move(target)),
+      interface_(interfaceAddress),
+      subnetMask_(subnetMask),
+      hostSearch_(hostSearch != 0) {}
+
+PingThread::~PingThread() {
+  // RunTool has always joined it; this only guards an object that never ran.
+  if (sendReceive_) {
+    sendReceive_->PostQuit();
+    sendReceive_->Join();
+  }
+}
+
+int32_t PingThread::RunTool() {
+  const int32_t rejected = hostSearch_ ? PrepareHostSearch() : PrepareConnectionTest();
+  if (rejected != 0) return rejected;
+  return Probe();
+}
+
+int32_t PingThread::PrepareConnectionTest() {
+  if (!ResolveHostAddress(hostText_, &target_)) return LastSocketError();
+  if (const int32_t rejected = CheckProbeTarget(target_)) return rejected;
+
+  constexpr const char* kSection = "PingSettings";
+  run_.probeTotal = settings_.ReadInt(kSection, "TestCount", 10);
+  run_.intervalMs = settings_.ReadInt(kSection, "TestDelay", 500);
+  run_.ttl = settings_.ReadInt(kSection, "TTL", 64) & 0xFF;
+  run_.payloadLength = static_cast<uint32_t>(settings_.ReadInt(kSection, "PacketSize", 0)) & 0xFFFF;
+  run_.timeoutMs = SecondsToMilliseconds(settings_.ReadInt(kSection, "Timeout", 5));
+  run_.display.showNames = settings_.ReadInt(kSection, "NS Lookup", 1) != 0;
+  run_.display.showTimeouts = true;
+  run_.display.showErrors = true;
+  ProbeTotal.store(run_.probeTotal);
+  return 0;
+}
+
+int32_t PingThread::PrepareHostSearch() {
+  constexpr const char* kSection = "MltPingSettings";
+  if (settings_.ReadInt(kSection, "HostForm", 1) == 0) {
+    // The network address itself: a dotted address only, never a lookup.
+    target_ = ParseDottedAddress(hostText_);
+  } else if (!ResolveHostAddress(hostText_, &target_)) {
+    return LastSocketError();
+  }
+
+  const SubnetPlan plan =
+      PlanSubnet(target_, subnetMask_, [this](uint32_t target, uint32_t* mask) {
+        return QueryAddressMask(target, interface_, CurrentThreadQueue(),
+                                [this](bool on) { SetLamp(kReceiveLamp, on); }, mask);
+      });
+  if (plan.result == 0 || plan.result == kSubnetTooLarge || plan.result == kMaskDoesNotFitClass) {
+    ProbeTotal.store(static_cast<int32_t>(plan.probeTotal));
+  }
+  if (plan.result != 0) return plan.result;
+  subnetMask_ = plan.mask;
+
+  run_.probeTotal = static_cast<int32_t>(plan.probeTotal);
+  run_.intervalMs = kHostSearchIntervalMs;
+  run_.ttl = kHostSearchTtl;
+  run_.payloadLength = 0;
+  run_.timeoutMs = SecondsToMilliseconds(settings_.ReadInt(kSection, "Timeout", 5));
+  run_.display.showErrors = settings_.ReadInt(kSection, "ErrorDisplay", 1) != 0;
+  run_.display.showTimeouts = settings_.ReadInt(kSection, "TimeoutDisplay", 0) != 0;
+  run_.display.showNames = settings_.ReadInt(kSection, "NS Lookup", 1) != 0;
+  return 0;
+}
+
+uint32_t PingThread::Destination(int32_t probe) const {
+  if (!hostSearch_) return target_;
+  return SubnetDestination(target_, subnetMask_, static_cast<uint32_t>(probe));
+}
+
+int32_t PingThread::Probe() {
+  formatted_ = 0;
+  if (run_.probeTotal > kMaxProbes) return kOutOfMemory;
+  try {
+    ledger_ = std::make_unique<ProbeLedger>(run_.probeTotal, run_.intervalMs, run_.timeoutMs,
+                                            queue_);
+    sendReceive_ = std::make_unique<WorkerThread>([this] {
+      const int32_t code = SendReceive();
+      sendReceiveEnded_.store(true, std::memory_order_release);
+      return code;
+    });
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+  if (!sendReceive_->Start()) {
+    sendReceive_.reset();
+    return kOutOfMemory;
+  }
+
+  pollfd quitWait{CurrentThreadQueue().WakeFd(), POLLIN, 0};
+  bool running = true;
+  bool waitingLamp = false;
+  int32_t result = 0;
+  for (;;) {
+    if (!running && formatted_ == queue_.Count()) break;
+    if (QuitRequested()) {
+      result = 1;
+      break;
+    }
+    if (running && sendReceiveEnded_.load(std::memory_order_acquire)) {
+      running = false;
+      result = sendReceive_->Join();
+      if (result != 0) break;
+    }
+    const bool waiting = queue_.Count() - formatted_ > 0;
+    if (waiting != waitingLamp) {
+      SetLamp(kWaitingLamp, waiting);
+      waitingLamp = waiting;
+    }
+    result = FormatNextEntry();
+    if (result != 0) break;
+    // The pass's pause; a stop cuts it short.
+    poll(&quitWait, 1, kFormattingPassMs);
+  }
+  SetLamp(kWaitingLamp, false);
+  sendReceive_->PostQuit();
+  sendReceive_->Join();
+  sendReceive_.reset();
+  return result;
+}
+
+int32_t PingThread::FormatNextEntry() {
+  if (formatted_ >= queue_.Count()) return 0;
+  const TimedReply& entry = queue_.At(formatted_);
+  const std::optional<PingRow> row =
+      FormatPingRow(entry, ledger_->Slot(entry.reply.sequence), run_.display);
+  if (row) {
+    std::string name;
+    if (row->wantsName && !LookupHostName(entry.reply.responder, &name)) {
+      return LastSocketError();
+    }
+    if (!PostResultRow(row->state,
+                       {row->number, row->address, name, row->time, row->ttl, row->status})) {
+      return kOutOfMemory;
+    }
+  }
+  ++formatted_;
+  return 0;
+}
+
+int32_t PingThread::SendReceive() {
+  if (!socket_.Open() || !socket_.Bind(interface_, 0)) {
+    const int32_t code = LastSocketError();
+    socket_.Close();
+    return code;
+  }
+  SetLamp(kSendLamp, true);
+  SetLamp(kReceiveLamp, true);
+  const int32_t code = ledger_->Total() > 0 ? SendReceiveLoop() : 0;
+  SetLamp(kSendLamp, false);
+  SetLamp(kReceiveLamp, false);
+  socket_.Close();
+  return code;
+}
+
+// Each pass: send when due, take at most one answer, retire at most the
+// oldest probe. A pass that changed nothing sleeps in poll() until a datagram
+// arrives, the next send or timeout is due, or a quit is posted.
+int32_t PingThread::SendReceiveLoop() {
+  ProbeLedger& ledger = *ledger_;
+  pollfd waitSet[2] = {{socket_.Handle(), POLLIN, 0}, {CurrentThreadQueue().WakeFd(), POLLIN, 0}};
+  for (;;) {
+    if (QuitRequested()) return 1;
+    bool progressed = false;
+
+    if (ledger.SendDue(TickCount())) {
+      const int32_t probe = ledger.Sent();
+      const uint32_t destination = Destination(probe);
+      if (!socket_.SendEcho(destination, run_.ttl, static_cast<uint32_t>(probe),
+                            run_.payloadLength)) {
+        return LastSocketError();
+      }
+      ledger.RecordSend(destination, TickCount());
+      if (ledger.AllSent()) SetLamp(kSendLamp, false);
+      progressed = true;
+    }
+
+    const uint32_t receiveTick = TickCount();
+    ProbeReply reply;
+    if (!socket_.ReceiveEchoReply(reply)) return LastSocketError();
+    const ProbeLedger::Outcome accepted = ledger.Accept(receiveTick, reply);
+    if (accepted == ProbeLedger::Outcome::kOutOfMemory) return kOutOfMemory;
+    if (accepted != ProbeLedger::Outcome::kNothing) progressed = true;
+
+    const ProbeLedger::Outcome retired = ledger.RetireOldest(TickCount());
+    if (retired == ProbeLedger::Outcome::kOutOfMemory) return kOutOfMemory;
+    if (retired == ProbeLedger::Outcome::kRetired) {
+      progressed = true;
+      if (ledger.AllRetired()) SetLamp(kReceiveLamp, false);
+    }
+    if (ledger.AllRetired()) return 0;
+    if (progressed) continue;
+
+    if (poll(waitSet, 2, ledger.MillisecondsToNextEvent(TickCount())) < 0 && errno != EINTR) {
+      FailWithErrno();
+      return LastSocketError();
+    }
+  }
+}
+
+}  // namespace vireo

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "net/probe_socket.h"
+#include "settings/settings_store.h"
+#include "tools/ping_probe_ledger.h"
+#include "tools/ping_reply_queue.h"
+#include "tools/ping_row_format.h"
+#include "workers/tool_thread.h"
+#include "workers/worker_thread.h"
+
+// The connection test (host search flag 0) and the host search (flag 1): a
+// controller that turns queued answers into rows, one per 50 ms pass, and a
+// send/receive thread that sends the echo requests on schedule and queues
+// the answers and timeouts, retiring probes strictly in order.
+namespace vireo {
+
+class PingThread : public CToolThread {
+ public:
+  // target: the host text as typed; interfaceAddress: local address to bind
+  // (0 any); subnetMask: host search only, 0 = ask the target for it.
+  // Addresses in network order.
+  PingThread(const SettingsStore& settings, std::string target, uint32_t interfaceAddress,
+             int hostSearch, uint32_t subnetMask);
+  ~PingThread() override;
+
+ protected:
+  int32_t RunTool() override;
+
+ private:
+  struct RunSettings {
+    int32_t probeTotal = 0;
+    int32_t intervalMs = 0;
+    int32_t timeoutMs = 0;
+    int ttl = 0;
+    uint32_t payloadLength = 0;
+    PingDisplay display;
+  };
+
+  // Steps before probing: target, settings and (host search) the subnet.
+  // 0, or the code that ends the run.
+  int32_t PrepareConnectionTest();
+  int32_t PrepareHostSearch();
+  int32_t Probe();
+  // Turns the next queue entry into a row (or drops it); 0 or the run's code.
+  int32_t FormatNextEntry();
+  // Body of the send/receive thread.
+  int32_t SendReceive();
+  int32_t SendReceiveLoop();
+  uint32_t Destination(int32_t probe) const;
+
+  SettingsStore settings_;
+  std::string hostText_;
+  uint32_t target_ = 0xFFFFFFFF;  // -1 until resolved
+  uint32_t interface_ = 0;
+  uint32_t subnetMask_ = 0;
+  bool hostSearch_ = false;
+  RunSettings run_;
+  ProbeSocket socket_;  // identifier fixed now; opened by the send/receive thread
+
+  PingReplyQueue queue_;
+  std::unique_ptr<ProbeLedger> ledger_;
+  int32_t formatted_ = 0;
+  std::unique_ptr<WorkerThread> sendReceive_;
+  std::atomic<bool> sendReceiveEnded_{false};
+};
+
+}  // namespace vireo

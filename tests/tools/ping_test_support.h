@@ -1,0 +1,81 @@
+// Starting a PingThread the way the main window does, with settings in a
+// throw-away INI file.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "settings/settings_store.h"
+#include "support/recording_window.h"
+#include "tools/ping_thread.h"
+
+namespace vireo::testing {
+
+// An INI file of its own, removed again at the end of the test.
+class TempSettings {
+ public:
+  TempSettings() {
+    static int counter = 0;
+    folder_ = std::filesystem::temp_directory_path() /
+              ("vireo-ping-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    std::filesystem::create_directories(folder_);
+    store_ = std::make_unique<SettingsStore>(folder_ / "vireo.INI");
+  }
+  ~TempSettings() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  TempSettings& Set(const char* section, const char* key, int value) {
+    store_->WriteInt(section, key, value);
+    return *this;
+  }
+  const SettingsStore& Store() const { return *store_; }
+
+ private:
+  std::filesystem::path folder_;
+  std::unique_ptr<SettingsStore> store_;
+};
+
+struct PingStart {
+  std::string target;
+  uint32_t interfaceAddress = 0;
+  int hostSearch = 0;
+  uint32_t subnetMask = 0;
+};
+
+// Creates, starts and resumes the engine; its queue lets a test press stop.
+inline std::shared_ptr<ThreadQueue> StartPing(RecordingWindow& window, const TempSettings& settings,
+                                              const PingStart& start) {
+  auto* tool = new PingThread(settings.Store(), start.target, start.interfaceAddress,
+                              start.hostSearch, start.subnetMask);
+  tool->SetOwner(&window);
+  EXPECT_TRUE(tool->CreateSuspended());
+  std::shared_ptr<ThreadQueue> queue = tool->Queue();
+  tool->Resume();
+  return queue;
+}
+
+// Runs to the end notice (bounded) and gives the result code.
+inline int32_t RunPing(RecordingWindow& window, const TempSettings& settings,
+                       const PingStart& start, int timeoutMs = 30000) {
+  StartPing(window, settings, start);
+  const std::optional<int32_t> end = window.WaitForEnd(timeoutMs);
+  EXPECT_TRUE(end.has_value()) << "no end notice within " << timeoutMs << " ms";
+  return end.value_or(-1);
+}
+
+// Whether lamp `lamp` was ever switched on during the run.
+inline bool LampWasLit(const RecordingWindow& window, int lamp) {
+  for (const LampChange& change : window.Lamps()) {
+    if (change.lamp == lamp && change.state != 0) return true;
+  }
+  return false;
+}
+
+}  // namespace vireo::testing

@@ -1,0 +1,107 @@
+#include "tools/subnet_plan.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace vireo {
+namespace {
+
+uint32_t Ip(const char* dotted) { return inet_addr(dotted); }
+
+// Stands for the mask query: answers with `answer`, or fails with `code`.
+struct FakeQuery {
+  int32_t code = 0;
+  uint32_t answer = 0;
+  int calls = 0;
+  MaskQuery Function() {
+    return [this](uint32_t, uint32_t* mask) {
+      ++calls;
+      if (code == 0) *mask = answer;
+      return code;
+    };
+  }
+};
+
+TEST(SubnetPlan, ChecksRunInTheirOrderAndTheFirstFailureDecides) {
+  struct Case {
+    const char* target;
+    const char* mask;        // "auto" = 0, ask the query
+    int32_t queryCode;       // what the query returns when asked
+    const char* queryAnswer;
+    int32_t result;
+    uint32_t probeTotal;
+    bool queried;
+  };
+  const Case cases[] = {
+      // The target is judged before the mask, whatever the mask.
+      {"0.0.0.0", "255.255.255.255", 0, "0.0.0.0", 4098, 0, false},
+      {"255.255.255.255", "auto", 0, "0.0.0.0", 4098, 0, false},
+      {"224.0.0.1", "255.255.248.0", 0, "0.0.0.0", 4101, 0, false},
+      {"240.0.0.1", "auto", 0, "0.0.0.0", 4101, 0, false},
+      // The query's failure comes next, before any size check.
+      {"198.18.4.10", "auto", 4099, "0.0.0.0", 4099, 0, true},
+      {"198.18.4.10", "auto", 1, "0.0.0.0", 1, 0, true},
+      {"198.18.4.10", "auto", 10065, "0.0.0.0", 10065, 0, true},
+      // Then the size, then the class C fit.
+      {"192.168.10.77", "255.255.248.0", 0, "0.0.0.0", 4100, 2046, false},
+      {"192.168.10.77", "255.255.254.0", 0, "0.0.0.0", 4102, 510, false},
+      {"172.16.5.9", "255.255.248.0", 0, "0.0.0.0", 4100, 2046, false},
+      {"10.1.2.3", "255.255.255.255", 0, "0.0.0.0", 4100, 0xFFFFFFFF, false},
+      {"198.18.4.10", "auto", 0, "0.0.0.0", 4100, 0xFFFFFFFE, true},
+      {"198.18.4.10", "auto", 0, "255.255.254.0", 4102, 510, true},  // 198.18 is class C
+      // Accepted.
+      {"192.168.10.77", "255.255.255.0", 0, "0.0.0.0", 0, 254, false},
+      {"172.16.5.9", "255.255.252.0", 0, "0.0.0.0", 0, 1022, false},
+      {"10.1.2.3", "255.255.252.0", 0, "0.0.0.0", 0, 1022, false},
+      {"198.18.4.10", "255.255.255.252", 0, "0.0.0.0", 0, 2, false},
+      {"198.18.4.10", "255.255.255.254", 0, "0.0.0.0", 0, 0, false},
+      {"198.18.4.10", "auto", 0, "255.255.255.240", 0, 14, true},
+      // Masks are not checked for contiguous bits.
+      {"10.1.2.3", "255.255.255.3", 0, "0.0.0.0", 0, 251, false},
+  };
+  for (const Case& c : cases) {
+    FakeQuery query{c.queryCode, Ip(c.queryAnswer)};
+    const bool automatic = std::string(c.mask) == "auto";
+    const SubnetPlan plan = PlanSubnet(Ip(c.target), automatic ? 0 : Ip(c.mask), query.Function());
+    const std::string what = std::string(c.target) + " / " + c.mask;
+    EXPECT_EQ(plan.result, c.result) << what;
+    if (c.result == 0 || c.result == 4100 || c.result == 4102) {
+      EXPECT_EQ(plan.probeTotal, c.probeTotal) << what;
+    }
+    EXPECT_EQ(query.calls, c.queried ? 1 : 0) << what;
+    if (c.result == 0) {
+      EXPECT_EQ(plan.mask, automatic ? Ip(c.queryAnswer) : Ip(c.mask)) << what;
+    }
+  }
+}
+
+TEST(SubnetPlan, DestinationsAscendFromTheNetworkWhateverHostNamedIt) {
+  const uint32_t mask = Ip("255.255.252.0");
+  const uint32_t target = Ip("172.16.5.9");
+  EXPECT_EQ(SubnetDestination(target, mask, 0), Ip("172.16.4.1"));
+  EXPECT_EQ(SubnetDestination(target, mask, 255), Ip("172.16.5.0"));
+  EXPECT_EQ(SubnetDestination(target, mask, 1021), Ip("172.16.7.254"));
+  EXPECT_EQ(SubnetDestination(Ip("172.16.4.0"), mask, 0), Ip("172.16.4.1"));
+
+  std::vector<uint32_t> sweep;
+  const uint32_t slash30 = Ip("255.255.255.252");
+  for (uint32_t k = 0; k < HostAddressCount(slash30); ++k) {
+    sweep.push_back(SubnetDestination(Ip("198.18.4.10"), slash30, k));
+  }
+  EXPECT_EQ(sweep, (std::vector<uint32_t>{Ip("198.18.4.9"), Ip("198.18.4.10")}));
+}
+
+TEST(SubnetPlan, ConnectionTestTargetRules) {
+  EXPECT_EQ(CheckProbeTarget(Ip("127.0.0.1")), 0);
+  EXPECT_EQ(CheckProbeTarget(Ip("191.255.0.1")), 0);
+  EXPECT_EQ(CheckProbeTarget(Ip("223.255.255.1")), 0);
+  EXPECT_EQ(CheckProbeTarget(0), 4098);
+  EXPECT_EQ(CheckProbeTarget(0xFFFFFFFF), 4098);
+  EXPECT_EQ(CheckProbeTarget(Ip("224.0.0.1")), 4101);
+  EXPECT_EQ(CheckProbeTarget(Ip("248.1.1.1")), 4101);
+}
+
+}  // namespace
+}  // namespace vireo
