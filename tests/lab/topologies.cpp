@@ -1,5 +1,7 @@
 #include "lab_network.h"
 
+#include <stdexcept>
+
 namespace lab {
 
 ChainLab::ChainLab() {
@@ -19,6 +21,9 @@ ChainLab::ChainLab() {
 }
 
 LanLab::LanLab(int hostCount) {
+  if (hostCount < 0 || hostCount > 245) {
+    throw std::invalid_argument("LanLab holds 0 to 245 hosts (198.18.4.10 to .254)");
+  }
   client = lab.AddHost("client");
   std::vector<std::pair<std::string, std::string>> members = {
       {client, clientAddress + "/" + std::to_string(prefixLength)}};
