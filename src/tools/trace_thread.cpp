@@ -1,0 +1,116 @@
+#include "tools/trace_thread.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "net/ipv4_address.h"
+#include "net/socket_error.h"
+#include "tools/trace_row_format.h"
+
+namespace vireo {
+namespace {
+
+constexpr const char* kSection = "TrouteSettings";
+constexpr int kFormatPassMs = 50;
+// A TTL above 255 cannot be sent, so no run records more hops than this.
+constexpr int32_t kMostRecordedHops = 255;
+
+int32_t SecondsToMilliseconds(int seconds) {
+  const int64_t ms = static_cast<int64_t>(seconds) * 1000;
+  return static_cast<int32_t>(std::clamp<int64_t>(ms, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
+TraceThread::TraceThread(const SettingsStore& settings, std::string target,
+                         uint32_t interfaceAddress)
+    : TraceThread(settings, std::move(target), interfaceAddress,
+                  std::make_unique<KernelTraceSockets>()) {}
+
+TraceThread::TraceThread(const SettingsStore& settings, std::string target,
+                         uint32_t interfaceAddress, std::unique_ptr<TraceSockets> sockets)
+    : hostText_(std::move(target)), sockets_(std::move(sockets)) {
+  probeSettings_.interfaceAddress = interfaceAddress;
+  probeSettings_.startHop = settings.ReadInt(kSection, "StartHop", 1);
+  probeSettings_.maxHop = settings.ReadInt(kSection, "MaxHop", 64);
+  probeSettings_.timeoutMs = SecondsToMilliseconds(settings.ReadInt(kSection, "Timeout", 5));
+  probeSettings_.protocolChoice = settings.ReadInt(kSection, "Protocol", 0);
+  showNames_ = settings.ReadInt(kSection, "NS Lookup", 1) != 0;
+}
+
+TraceThread::~TraceThread() = default;
+
+int32_t TraceThread::RunTool() {
+  formatted_ = 0;
+  uint32_t target = kInvalidAddress;
+  if (!ResolveHostAddress(hostText_, &target)) return LastSocketError();
+  if (target == 0 || target == kInvalidAddress) return 4098;
+  if (AddressClass(target) > 2) return 4101;
+  probeSettings_.target = target;
+
+  // Room for every hop a run can record, at least one: a start hop above the
+  // max hop still probes that one hop.
+  records_ = HopRecordLog::Create(std::clamp(probeSettings_.maxHop, 1, kMostRecordedHops));
+  if (!records_) return 9999;
+  WorkerThread probeThread([this] { return ProbeThreadMain(); });
+  if (!probeThread.Start()) return 9999;
+
+  ThreadQueue& queue = CurrentThreadQueue();
+  int32_t result = 0;
+  bool probeJoined = false;
+  int32_t probeCode = 0;
+  for (;;) {
+    if (QuitRequested()) {
+      result = 1;
+      break;
+    }
+    if (!probeJoined && probeEnded_.load()) {
+      probeCode = probeThread.Join();
+      probeJoined = true;
+    }
+    // After a failure the hops recorded before it are still shown.
+    if (probeJoined && formatted_ == records_->Count()) {
+      result = probeCode;
+      break;
+    }
+    SetLamp(2, records_->Count() > formatted_);
+    const int32_t formatResult = FormatNextRecord();
+    if (formatResult != 0) {
+      result = formatResult;
+      break;
+    }
+    queue.WaitForWake(kFormatPassMs);
+  }
+  SetLamp(2, false);
+  probeThread.PostQuit();
+  probeThread.Join();
+  records_.reset();
+  return result;
+}
+
+int32_t TraceThread::ProbeThreadMain() {
+  TraceProbe probe(probeSettings_, *sockets_, *records_,
+                   [this](int lamp, bool on) { SetLamp(lamp, on); });
+  const int32_t code = probe.Run();
+  probeEnded_.store(true);
+  return code;
+}
+
+int32_t TraceThread::FormatNextRecord() {
+  if (formatted_ >= records_->Count()) return 0;
+  const HopRecord& record = records_->At(formatted_);
+  std::string name;
+  if (record.type != kHopTimedOut && showNames_) {
+    if (!LookupHostName(record.responder, &name)) return LastSocketError();
+  }
+  const TraceRow row = FormatTraceRow(record, name);
+  if (!PostResultRow(row.state, {row.number, row.address, row.name, row.time, row.status, {}})) {
+    return 9999;
+  }
+  ++formatted_;
+  return 0;
+}
+
+}  // namespace vireo

@@ -1,0 +1,170 @@
+#pragma once
+
+#include <poll.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "net/datagram_classifier.h"
+#include "net/socket_error.h"
+#include "net/tick_clock.h"
+#include "tools/trace_sockets.h"
+
+// Route-trace sockets whose answers come from a script, on a clock that only
+// the script moves: waiting for an answer jumps to the moment it is due, a
+// silent wait jumps to its deadline. Runs take no real time, and the times in
+// the rows are exact.
+namespace vireo::testing {
+
+// The test clock behind TickCount() while a ScriptedClock lives.
+class ScriptedClock {
+ public:
+  explicit ScriptedClock(uint32_t start) {
+    now_.store(start);
+    SetTickSourceForTesting([] { return now_.load(); });
+  }
+  ~ScriptedClock() { SetTickSourceForTesting(nullptr); }
+  static uint32_t Now() { return now_.load(); }
+  static void Set(uint32_t tick) { now_.store(tick); }
+
+ private:
+  static inline std::atomic<uint32_t> now_{0};
+};
+
+// One probe as it left the client.
+struct SentProbe {
+  bool icmp = true;
+  int ttl = 0;
+  uint32_t sequence = 0;  // ICMP: echo sequence
+  uint16_t port = 0;      // UDP: destination port
+  uint32_t length = 0;    // payload bytes
+  uint32_t tick = 0;
+};
+
+// An answer a probe provokes: seen after delayMs by the receive call of its
+// mode (an echo-mode receive drains and drops UDP-mode answers, and the other
+// way round, as the raw socket's classification does).
+struct ScriptedAnswer {
+  uint32_t delayMs = 0;
+  ClassifyMode mode = ClassifyMode::kEcho;
+  ProbeReply reply;
+};
+
+struct TraceScript {
+  std::function<std::vector<ScriptedAnswer>(const SentProbe&)> respond;
+  int32_t openError = 0;  // Open fails with this code
+  int sendToFail = -1;    // index of the send that fails, with sendError
+  int32_t sendError = 0;
+  uint16_t localPort = 40001;
+  // A wait with nothing due blocks for real until the quit wakes it.
+  bool blockWhenSilent = false;
+
+  std::vector<SentProbe> Sent() const {
+    std::lock_guard lock(mutex);
+    return sent;
+  }
+  bool closed = false;
+
+  mutable std::mutex mutex;
+  std::vector<SentProbe> sent;
+};
+
+class ScriptedTraceSockets : public TraceSockets {
+ public:
+  explicit ScriptedTraceSockets(std::shared_ptr<TraceScript> script) : script_(std::move(script)) {}
+
+  int32_t Open(uint32_t) override { return script_->openError; }
+  uint16_t UdpLocalPort() const override { return script_->localPort; }
+
+  bool SendEcho(uint32_t, int ttl, uint32_t sequence, uint32_t payloadLength) override {
+    return Send({true, ttl, sequence, 0, payloadLength, ScriptedClock::Now()});
+  }
+  bool SendUdpProbe(uint32_t, uint16_t port, int ttl, uint32_t length) override {
+    return Send({false, ttl, 0, port, length, ScriptedClock::Now()});
+  }
+  bool ReceiveEchoReply(ProbeReply& reply) override { return Receive(ClassifyMode::kEcho, reply); }
+  bool ReceiveUdpError(ProbeReply& reply) override {
+    return Receive(ClassifyMode::kUdpError, reply);
+  }
+
+  void WaitForAnswer(int timeoutMs, int wakeFd) override {
+    if (Readable(wakeFd, 0)) return;
+    const uint32_t now = ScriptedClock::Now();
+    if (pending_.empty() && script_->blockWhenSilent) {
+      Readable(wakeFd, -1);
+      return;
+    }
+    uint32_t next = now + static_cast<uint32_t>(timeoutMs);
+    for (const Pending& p : pending_) {
+      if (TicksBetween(p.due, next) > 0) next = p.due;
+    }
+    if (TicksBetween(now, next) > 0) ScriptedClock::Set(next);
+  }
+  void Sleep(int timeoutMs, int wakeFd) override {
+    if (!Readable(wakeFd, 0)) ScriptedClock::Set(ScriptedClock::Now() + timeoutMs);
+  }
+  void Close() override {
+    std::lock_guard lock(script_->mutex);
+    script_->closed = true;
+  }
+
+ private:
+  struct Pending {
+    uint32_t due;
+    ScriptedAnswer answer;
+  };
+
+  static bool Readable(int fd, int timeoutMs) {
+    pollfd watched{fd, POLLIN, 0};
+    return poll(&watched, 1, timeoutMs) > 0;
+  }
+
+  bool Send(const SentProbe& probe) {
+    int index = 0;
+    {
+      std::lock_guard lock(script_->mutex);
+      index = static_cast<int>(script_->sent.size());
+      script_->sent.push_back(probe);
+    }
+    if (index == script_->sendToFail) {
+      SetLastSocketError(script_->sendError);
+      return false;
+    }
+    if (script_->respond) {
+      for (const ScriptedAnswer& answer : script_->respond(probe)) {
+        pending_.push_back({probe.tick + answer.delayMs, answer});
+      }
+      std::stable_sort(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) {
+        return TicksBetween(b.due, a.due) < 0;
+      });
+    }
+    return true;
+  }
+
+  // Takes due answers in order: those of the other mode are dropped, the
+  // first of this mode is returned.
+  bool Receive(ClassifyMode mode, ProbeReply& reply) {
+    reply = ProbeReply{};
+    const uint32_t now = ScriptedClock::Now();
+    while (!pending_.empty() && TicksBetween(pending_.front().due, now) >= 0) {
+      const Pending due = pending_.front();
+      pending_.erase(pending_.begin());
+      if (due.answer.mode == mode) {
+        reply = due.answer.reply;
+        return true;
+      }
+    }
+    reply.type = kNothingPending;
+    return true;
+  }
+
+  std::shared_ptr<TraceScript> script_;
+  std::vector<Pending> pending_;
+};
+
+}  // namespace vireo::testing

@@ -1,0 +1,7 @@
+add_executable(trace_tests
+  ${CMAKE_CURRENT_LIST_DIR}/trace_rules_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/trace_thread_test.cpp
+)
+target_include_directories(trace_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(trace_tests PRIVATE vireo_trace vireo_test_support GTest::gtest_main)
+gtest_discover_tests(trace_tests DISCOVERY_TIMEOUT 30)
