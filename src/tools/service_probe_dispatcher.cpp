@@ -1,0 +1,229 @@
+#include "tools/service_probe_dispatcher.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "net/probe_reply.h"
+#include "net/probe_socket.h"
+#include "net/socket_error.h"
+#include "net/tick_clock.h"
+#include "tools/service_search_thread.h"
+
+namespace vireo {
+namespace {
+
+constexpr int kSendLamp = 3;
+constexpr int kReceiveLamp = 4;
+constexpr int kEchoTtl = 255;
+constexpr int kEchoCount = 3;
+constexpr int kEchoSpacingMs = 200;
+constexpr int32_t kContinueQuestion = 1030;
+constexpr int32_t kThreadStartFailed = 9997;
+constexpr int kProbeQuitWaitMs = 10000;
+
+// Blocks on the given descriptors until one is readable or timeoutMs pass
+// (negative: no limit).
+void PollReadable(int first, int second, int timeoutMs) {
+  pollfd fds[2] = {{first, POLLIN, 0}, {second, POLLIN, 0}};
+  while (poll(fds, second < 0 ? 1 : 2, timeoutMs) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+ProbeDispatcher::ProbeDispatcher(ServiceSearchThread& search)
+    : search_(search),
+      thread_([this] {
+        const int32_t result = Run();
+        exitCode_ = result;
+        ended_.store(true, std::memory_order_release);
+        search_.Queue()->Wake();
+        return result;
+      }),
+      completion_(std::make_shared<ProbeCompletion>()) {}
+
+ProbeDispatcher::~ProbeDispatcher() {
+  thread_.PostQuit();
+  thread_.Join();
+}
+
+bool ProbeDispatcher::Start() { return thread_.Start(); }
+
+int32_t ProbeDispatcher::Run() {
+  const int32_t result = CheckReachability();
+  return result != 0 ? result : ProbeLoop();
+}
+
+int32_t ProbeDispatcher::CheckReachability() {
+  const uint32_t target = search_.target_;
+  const int32_t timeoutMs = search_.settings_.timeoutMs;
+  const uint16_t sequence = static_cast<uint16_t>(search_.ThreadId() & 0xFFFF);
+  const int wakeFd = CurrentThreadQueue().WakeFd();
+
+  ProbeSocket socket;
+  if (!socket.Open() || !socket.Bind(search_.localAddress_, 0)) return LastSocketError();
+
+  search_.SetLamp(kSendLamp, true);
+  for (int i = 0; i < kEchoCount; ++i) {
+    // A stop cuts the pause short; the wait below then takes it.
+    if (i > 0) PollReadable(wakeFd, -1, kEchoSpacingMs);
+    if (!socket.SendEcho(target, kEchoTtl, sequence, 0)) {
+      const int32_t error = LastSocketError();
+      search_.SetLamp(kSendLamp, false);
+      return error;
+    }
+  }
+  search_.SetLamp(kSendLamp, false);
+  search_.SetLamp(kReceiveLamp, true);
+
+  const uint32_t startTick = TickCount();
+  bool clean = false;
+  for (;;) {
+    if (search_.QuitRequested()) {
+      search_.SetLamp(kReceiveLamp, false);
+      return 1;
+    }
+    ProbeReply reply;
+    if (!socket.ReceiveEchoReply(reply)) {
+      const int32_t error = LastSocketError();
+      search_.SetLamp(kReceiveLamp, false);
+      return error;
+    }
+    if (reply.type != kNothingPending) {
+      if (reply.responder == target && reply.sequence == sequence) {
+        clean = reply.type == 0;
+        break;
+      }
+      continue;
+    }
+    const int32_t elapsed = TicksBetween(startTick, TickCount());
+    if (elapsed > timeoutMs) break;
+    PollReadable(socket.Handle(), wakeFd, timeoutMs - elapsed + 1);
+  }
+  socket.Close();
+  search_.SetLamp(kReceiveLamp, false);
+
+  if (!clean && !search_.Owner()->AskYesNo(search_.ThreadId(), kContinueQuestion)) return 1;
+  return 0;
+}
+
+int ProbeDispatcher::FreeSlot() const {
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    if (!slots_[slot]) return slot;
+  }
+  return -1;
+}
+
+int32_t ProbeDispatcher::ReapFinished() {
+  int32_t reaped = 0;
+  for (auto& slot : slots_) {
+    if (!slot || !slot->Finished()) continue;
+    const PortProbe& probe = slot->Probe();
+    search_.PublishResult(PortResult{probe.port, probe.error, probe.icmpInfo});
+    slot.reset();
+    ++reaped;
+  }
+  return reaped;
+}
+
+int32_t ProbeDispatcher::Launch(int slot, uint16_t port) {
+  const ServiceSearchSettings& settings = search_.settings_;
+  search_.SetLamp(kSendLamp, true);
+  PortProbe probe;
+  probe.localAddress = search_.localAddress_;
+  probe.timeoutMs = settings.timeoutMs;
+  probe.target = search_.target_;
+  probe.port = port;
+  probe.oneByteDatagram = settings.oneByteDatagram != 0 ? 1 : 0;
+  auto thread = std::make_unique<PortProbeThread>(
+      settings.tcpMode != 0 ? &TcpConnectProbe : &UdpPortProbe, probe, completion_);
+  if (!thread->Start()) {
+    search_.SetLamp(kSendLamp, false);
+    return kThreadStartFailed;
+  }
+  slots_[slot] = std::move(thread);
+  search_.SetLamp(kSendLamp, false);
+  return 0;
+}
+
+void ProbeDispatcher::WaitForEvent(int timeoutMs) {
+  PollReadable(CurrentThreadQueue().WakeFd(), completion_->Fd(), timeoutMs);
+  completion_->Drain();
+}
+
+int32_t ProbeDispatcher::ProbeLoop() {
+  const ServiceSearchSettings& settings = search_.settings_;
+  const int32_t total = search_.probeCount_;
+  const int32_t direction = settings.endPort >= settings.startPort ? 1 : -1;
+  const bool onlyKnown = settings.inquiryType != 2 && settings.onlyKnownPorts != 0;
+  int32_t offset = 0;
+  int32_t finished = 0;
+  int32_t skipped = 0;
+  uint32_t lastLaunch = 0;
+  bool launched = false;
+  int32_t result = 0;
+
+  search_.SetLamp(kReceiveLamp, true);
+  while (total > 0 && finished + skipped < total) {
+    if (search_.QuitRequested()) {
+      result = 1;
+      break;
+    }
+    finished += ReapFinished();
+
+    bool skippedPort = false;
+    const int slot = FreeSlot();
+    const bool launchDue =
+        !launched || TimedOut(lastLaunch, TickCount(), settings.testDelayMs);
+    if (std::abs(offset) < total && launchDue && slot >= 0) {
+      const auto port =
+          static_cast<uint16_t>((static_cast<int64_t>(settings.startPort) + offset) & 0xFFFF);
+      if (onlyKnown) {
+        std::string name;
+        if (!search_.LookupServiceInfo(port, &name, nullptr)) {
+          result = LastSocketError();
+          break;
+        }
+        skippedPort = name == kUnknownName;
+      }
+      if (skippedPort) {
+        ++skipped;
+      } else {
+        result = Launch(slot, port);
+        if (result != 0) break;
+        lastLaunch = TickCount();
+        launched = true;
+      }
+      offset += direction;
+    }
+    if (finished + skipped >= total) break;
+
+    // Sleep until a probe ends, the next launch is due, or a stop.
+    int timeoutMs = -1;
+    if (skippedPort) {
+      timeoutMs = 0;
+    } else if (std::abs(offset) < total && FreeSlot() >= 0) {
+      timeoutMs = std::max(0, settings.testDelayMs - TicksBetween(lastLaunch, TickCount()));
+    }
+    WaitForEvent(timeoutMs);
+  }
+  search_.SetLamp(kReceiveLamp, false);
+  if (result != 0) StopProbes();
+  return result;
+}
+
+void ProbeDispatcher::StopProbes() {
+  for (auto& slot : slots_) {
+    if (slot) slot->PostQuit();
+  }
+  for (auto& slot : slots_) {
+    if (!slot) continue;
+    slot->WaitFinished(kProbeQuitWaitMs);
+    slot.reset();
+  }
+}
+
+}  // namespace vireo

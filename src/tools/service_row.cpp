@@ -1,0 +1,54 @@
+#include "tools/service_row.h"
+
+#include "net/cp932.h"
+#include "net/icmp_result_text.h"
+#include "net/string_table.h"
+
+namespace vireo {
+namespace {
+
+// "ソケットエラーです。    Code:" in code page 932.
+constexpr std::size_t kSocketErrorPrefixBytes = 29;
+constexpr int32_t kTimedOutCode = 10060;
+constexpr int32_t kRefusedCode = 10061;
+constexpr int kPortUnreachableType = 3;
+constexpr int kPortUnreachableCode = 3;
+
+ServiceRowPlan ErrorRow(std::string text) {
+  return {kServiceErrorState, "Error: " + text, false};
+}
+
+}  // namespace
+
+std::string SocketErrorSuffix(int32_t code) {
+  if (code < 10004 || code > 11004) return "Unknown";
+  const std::optional<std::string> text = StringTableText(code);
+  if (!text) return "Unknown";
+  const std::string cp932 = Utf8ToCp932(*text);
+  if (cp932.size() <= kSocketErrorPrefixBytes) return {};
+  return Cp932ToUtf8(std::string_view(cp932).substr(kSocketErrorPrefixBytes));
+}
+
+std::optional<ServiceRowPlan> PlanServiceRow(const PortResult& result, bool tcpMode,
+                                             bool showErrors) {
+  if (tcpMode) {
+    if (result.error == 0) return ServiceRowPlan{kServiceOpenState, "TCP 接続可", true};
+    if (!showErrors) return std::nullopt;
+    if (result.error == kRefusedCode) return ServiceRowPlan{kServiceClosedState, "接続不可", false};
+    if (result.error == kTimedOutCode) return ErrorRow("タイムアウト");
+    return ErrorRow(SocketErrorSuffix(result.error));
+  }
+  if (result.error == 0 && result.icmpInfo == 0) {
+    return ServiceRowPlan{kServiceOpenState, "UDP オープン", true};
+  }
+  if (!showErrors) return std::nullopt;
+  if (result.error != 0) return ErrorRow(SocketErrorSuffix(result.error));
+  const int type = IcmpTypeOf(result.icmpInfo);
+  const int code = IcmpCodeOf(result.icmpInfo);
+  if (type == kPortUnreachableType && code == kPortUnreachableCode) {
+    return ServiceRowPlan{kServiceClosedState, "クローズ", false};
+  }
+  return ErrorRow(IcmpResultText(type, code));
+}
+
+}  // namespace vireo

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "net/socket_error.h"
+#include "support/recording_window.h"
+#include "tools/service_search_thread.h"
+#include "tools/service_test_support.h"
+#include "workers/probe_total.h"
+#include "workers/scripted_resolver.h"
+
+namespace vireo {
+namespace {
+
+using testing::RecordingWindow;
+using testing::ScriptedResolver;
+using testing::TempSettings;
+
+struct Info {
+  bool ok = false;
+  std::string name, description;
+  int32_t error = 0;
+};
+
+// A search object that is never started: LookupServiceInfo runs on the
+// test's thread, as it would on the dispatcher.
+class ServiceInfo : public ::testing::Test {
+ protected:
+  Info Lookup(std::map<std::string, int> settings, uint16_t port, bool wantDescription = true) {
+    TempSettings file(settings);
+    window_ = std::make_unique<RecordingWindow>(resolver_);
+    ServiceSearchThread search(file.Store(), "198.18.0.1", 0);
+    search.SetOwner(window_.get());
+    Info info;
+    SetLastSocketError(0);
+    info.ok = search.LookupServiceInfo(port, &info.name,
+                                       wantDescription ? &info.description : nullptr);
+    info.error = LastSocketError();
+    return info;
+  }
+
+  std::shared_ptr<ScriptedResolver> resolver_ = std::make_shared<ScriptedResolver>();
+  std::unique_ptr<RecordingWindow> window_;
+};
+
+TEST_F(ServiceInfo, DictionaryNamesPortsForTheSearchProtocol) {
+  const std::string unknown = kUnknownName;
+  struct Case {
+    uint16_t port;
+    int tcp;
+    std::string name, description;
+  } cases[] = {
+      {21, 1, "ftp", "File Transfer [Control]"},
+      {24, 1, "?", "any private mail system"},
+      {24, 0, "?", "any private mail system"},
+      {1, 0, "tcpmux", "TCP Port Service Multiplexer"},
+      {9535, 1, "man", "-"},       // empty description
+      {2013, 1, "raid-am", "-"},   // no description field
+      {666, 1, "mdqs", "-"},       // first of three lines
+      {6063, 1, "x11", "X Window System"},
+      {6063, 0, unknown, "-"},     // the udp range line is left out
+      {17007, 0, "isode-dua", "-"},
+      {17008, 1, unknown, "-"},
+      {65535, 0, unknown, "-"},
+  };
+  for (const Case& c : cases) {
+    const Info info = Lookup({{"InquiryType", 1}, {"TCP Mode", c.tcp}}, c.port);
+    const std::string what = std::to_string(c.port) + (c.tcp ? "/tcp" : "/udp");
+    EXPECT_TRUE(info.ok) << what;
+    EXPECT_EQ(info.name, c.name) << what;
+    EXPECT_EQ(info.description, c.description) << what;
+  }
+}
+
+TEST_F(ServiceInfo, DictionaryScanLightsTheNsLookupLampWhileItRuns) {
+  const Info info = Lookup({{"InquiryType", 1}}, 21, /*wantDescription=*/false);
+  EXPECT_EQ(info.name, "ftp");
+  EXPECT_EQ(info.description, "") << "only the name was asked for";
+  ASSERT_EQ(window_->Lamps().size(), 2u);
+  EXPECT_EQ(window_->Lamps()[0].lamp, 1);
+  EXPECT_EQ(window_->Lamps()[0].state, 1);
+  EXPECT_EQ(window_->Lamps()[1].lamp, 1);
+  EXPECT_EQ(window_->Lamps()[1].state, 0);
+}
+
+TEST_F(ServiceInfo, SystemDatabaseIsAskedThroughTheWindowAndHasNoDescription) {
+  resolver_->byPort[{8080, "tcp"}] = ServiceAnswer{0, ServiceEntry{"http-alt  ", {}, 8080, "tcp"}};
+  Info info = Lookup({{"InquiryType", 0}}, 8080);
+  EXPECT_TRUE(info.ok);
+  EXPECT_EQ(info.name, "http-alt");
+  EXPECT_EQ(info.description, "-");
+  EXPECT_EQ(window_->ServiceRequests(), 1);
+
+  info = Lookup({{"InquiryType", 0}, {"TCP Mode", 0}}, 8080);
+  EXPECT_TRUE(info.ok) << "a port the database does not know is no failure";
+  EXPECT_EQ(info.name, kUnknownName);
+  EXPECT_EQ(info.description, "-");
+}
+
+TEST_F(ServiceInfo, NoInquiryNamesNothingAndAnUnknownTypeFails) {
+  Info info = Lookup({{"InquiryType", 2}}, 21);
+  EXPECT_TRUE(info.ok);
+  EXPECT_EQ(info.name, "");
+  EXPECT_EQ(info.description, "");
+  EXPECT_TRUE(window_->Lamps().empty());
+
+  for (int type : {3, -1}) {
+    info = Lookup({{"InquiryType", type}}, 21);
+    EXPECT_FALSE(info.ok) << type;
+    EXPECT_EQ(info.error, 9998) << type;
+  }
+}
+
+TEST(ServiceSearchSettings, DefaultsAndTheProbeCountSetAtCreation) {
+  TempSettings empty;
+  const ServiceSearchSettings s = ServiceSearchSettings::Read(empty.Store());
+  EXPECT_EQ(s.startPort, 1);
+  EXPECT_EQ(s.endPort, 255);
+  EXPECT_EQ(s.testDelayMs, 200);
+  EXPECT_EQ(s.timeoutMs, 7000);
+  EXPECT_EQ(s.tcpMode, 1);
+  EXPECT_EQ(s.inquiryType, 1);
+  EXPECT_EQ(s.onlyKnownPorts + s.showErrors + s.oneByteDatagram, 0);
+
+  struct Case {
+    int start, end, total;
+  } cases[] = {{1, 255, 255}, {10, 5, 6}, {7, 7, 1}, {1, 5000, 3000}, {65534, 1, 3000}};
+  for (const Case& c : cases) {
+    TempSettings file({{"StartPort", c.start}, {"EndPort", c.end}});
+    ServiceSearchThread search(file.Store(), "198.18.0.1", 0);
+    EXPECT_EQ(ProbeTotal.load(), c.total) << c.start << ".." << c.end;
+  }
+  TempSettings huge({{"Timeout", 3000000}});
+  EXPECT_EQ(ServiceSearchSettings::Read(huge.Store()).timeoutMs, 2147483647) << "clamped, not wrapped";
+}
+
+}  // namespace
+}  // namespace vireo
