@@ -30,6 +30,7 @@ ProbeSocket::ProbeSocket()
 ProbeSocket::~ProbeSocket() { Close(); }
 
 bool ProbeSocket::Open() {
+  Close();  // a second Open must not leak the first handle
   handle_ = socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
   if (handle_ < 0) {
     handle_ = -1;

@@ -20,6 +20,7 @@ constexpr std::array<uint8_t, UdpProbeSocket::kMaxProbeLength> kZeroBytes{};
 UdpProbeSocket::~UdpProbeSocket() { Close(); }
 
 bool UdpProbeSocket::Open() {
+  Close();  // a second Open must not leak the first handle
   handle_ = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
   if (handle_ < 0) {
     handle_ = -1;
