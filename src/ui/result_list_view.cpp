@@ -1,6 +1,7 @@
 #include "ui/result_list_view.h"
 
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -51,6 +52,10 @@ void ResultListView::SetColumns(ToolMode mode, int averageCharWidth) {
     setColumnWidth(i, columns[i].PixelWidth(averageCharWidth));
   }
   UpdateCursor();
+}
+
+void ResultListView::SetColumns(ToolMode mode) {
+  SetColumns(mode, QFontMetrics(font()).averageCharWidth());
 }
 
 void ResultListView::ClearRows() {

@@ -24,6 +24,8 @@ class ResultListView : public QTreeView {
   // Mode switch: removes rows and columns, empties the store and inserts the
   // mode's columns, averageCharWidth being the dialog font's w in pixels.
   void SetColumns(ToolMode mode, int averageCharWidth);
+  // The same with w measured from the list's own font.
+  void SetColumns(ToolMode mode);
   // Run start: empties the list and the store together.
   void ClearRows();
   // A delivered row: shown, stored while the store has room, scrolled to.

@@ -63,11 +63,11 @@ void CheckeredTriangle(QPainter& p) {
 void CircuitBoard(QPainter& p) {
   p.setPen(QPen(kDarkGreen, 1.0));
   p.setBrush(kGreen);
-  p.drawRect(QRectF(1.5, 2.5, 10, 8));
+  p.drawRect(QRectF(1.5, 1.5, 10, 9));
   // gold contacts along the lower edge
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(0xE0, 0xB0, 0x30));
-  for (qreal x = 2.5; x < 11; x += 2) p.drawRect(QRectF(x, 10.5, 1, 2));
+  for (int x = 3; x < 11; x += 2) p.drawRect(QRect(x, 11, 1, 2));
   // a chip and its traces
   p.setBrush(QColor(0x20, 0x20, 0x20));
   p.drawRect(QRectF(4.5, 4.5, 4, 3));
@@ -79,16 +79,16 @@ void CircuitBoard(QPainter& p) {
 }
 
 void OpenDoor(QPainter& p) {
-  // the dark doorway, then the door swung open towards the viewer
+  // light through the doorway, the leaf swung inwards on its left hinge
   p.setPen(QPen(kDarkBrown, 1.0));
-  p.setBrush(QColor(0x30, 0x20, 0x10));
-  p.drawRect(QRectF(3.5, 0.5, 7, 12));
-  const QPolygonF leaf({{3.5, 0.5}, {0.5, 2.0}, {0.5, 12.5}, {3.5, 12.5}});
+  p.setBrush(QColor(0xFF, 0xF0, 0xB0));
+  p.drawRect(QRectF(1.5, 0.5, 10, 12));
+  const QPolygonF leaf({{1.5, 0.5}, {6.5, 2.5}, {6.5, 10.5}, {1.5, 12.5}});
   p.setBrush(kBrown);
   p.drawPolygon(leaf);
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(0xF0, 0xD0, 0x60));
-  p.drawEllipse(QPointF(1.7, 7.0), 0.7, 0.7);
+  p.drawEllipse(QPointF(5.3, 6.8), 0.7, 0.7);
 }
 
 void ClosedDoor(QPainter& p) {
@@ -176,15 +176,13 @@ QPixmap ListCursorPixmap() {
   QPixmap pixmap(32, 32);
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
   // the standard arrow, its tip on the hot spot
-  const QPolygonF arrow({{0.5, 0.5}, {0.5, 16.5}, {4.5, 12.5}, {7.5, 18.5}, {9.8, 17.4},
-                         {6.9, 11.5}, {12.0, 11.5}});
+  const QPolygon arrow({{0, 0}, {0, 16}, {4, 12}, {7, 18}, {9, 17}, {6, 11}, {11, 11}});
   p.setPen(QPen(Qt::black, 1.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
   p.setBrush(Qt::white);
   p.drawPolygon(arrow);
   // the triangle that announces the menu
-  const QPolygonF triangle({{14.5, 9.5}, {14.5, 17.5}, {19.5, 13.5}});
+  const QPolygon triangle({{14, 9}, {14, 17}, {18, 13}});
   p.setPen(QPen(Qt::white, 1.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
   p.setBrush(Qt::black);
   p.drawPolygon(triangle);
