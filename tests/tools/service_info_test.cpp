@@ -135,5 +135,23 @@ TEST(ServiceSearchSettings, DefaultsAndTheProbeCountSetAtCreation) {
   EXPECT_EQ(ServiceSearchSettings::Read(huge.Store()).timeoutMs, 2147483647) << "clamped, not wrapped";
 }
 
+TEST(ServiceSearchRun, TargetsThatAreNoClassAToCHostEndTheRunBeforeAnyProbe) {
+  struct Case {
+    std::string target;
+    int32_t result;
+  } cases[] = {{"224.0.0.1", 4101}, {"240.1.2.3", 4101}, {"no-such-host", 4098}};
+  for (const Case& c : cases) {
+    TempSettings file;
+    RecordingWindow window(std::make_shared<ScriptedResolver>());  // knows no names
+    auto* tool = new ServiceSearchThread(file.Store(), c.target, 0);
+    tool->SetOwner(&window);
+    ASSERT_TRUE(tool->CreateSuspended());
+    tool->Resume();
+    EXPECT_EQ(window.WaitForEnd(10000), c.result) << c.target;
+    EXPECT_TRUE(window.Rows().empty()) << c.target;
+    EXPECT_TRUE(window.Questions().empty()) << c.target;
+  }
+}
+
 }  // namespace
 }  // namespace vireo

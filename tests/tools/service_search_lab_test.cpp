@@ -1,0 +1,344 @@
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "lab_network.h"
+#include "support/recording_window.h"
+#include "tools/port_probe_thread.h"
+#include "tools/service_search_thread.h"
+#include "tools/service_test_support.h"
+#include "workers/probe_total.h"
+
+// The service search against real kernels: a client and a target on one
+// link; the target has TCP and UDP listeners of the test's own, ports that
+// nft drops or rejects, and closed ports the kernel refuses.
+namespace vireo {
+namespace {
+
+using testing::RecordingWindow;
+using testing::TempSettings;
+using Settings = std::map<std::string, int>;
+
+constexpr const char* kClientCidr = "198.18.8.1/24";
+constexpr const char* kTarget = "198.18.8.2";
+
+// Target ports. TCP 18-26: 21, 22, 25 listen; 23 dropped; 24 answered with
+// ICMP network unreachable; the rest refused. UDP 50-55: 53 listens without
+// answering; 54 dropped; 55 answered with ICMP admin prohibited; the rest
+// closed. TCP 4999 and 5000 listen; 1000-1999 dropped.
+constexpr const char* kTargetRules = R"(table ip vireo {
+  counter probed22 { }
+  counter beyond4999 { }
+  chain input {
+    type filter hook input priority 0; policy accept;
+    tcp dport 22 counter name "probed22"
+    tcp dport 5000-7000 tcp flags syn counter name "beyond4999"
+    tcp dport 23 drop
+    tcp dport 24 reject with icmp type net-unreachable
+    tcp dport 1000-1999 drop
+    udp dport 54 drop
+    udp dport 55 reject with icmp type admin-prohibited
+  }
+}
+)";
+
+int ThreadsInProcess() {
+  int count = 0;
+  if (DIR* tasks = opendir("/proc/self/task")) {
+    while (dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
+    closedir(tasks);
+  }
+  return count;
+}
+
+// Waits for a condition with a bounded deadline.
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+struct Row {
+  int32_t state;
+  std::string port, name, description, status;
+  bool operator==(const Row&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Row& row) {
+  return out << "{" << row.state << " " << row.port << " '" << row.name << "' '"
+             << row.description << "' '" << row.status << "'}";
+}
+
+class ServiceSearchLab : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LAB_REQUIRE();
+    net_ = std::make_unique<lab::Lab>();
+    client_ = net_->AddHost("client");
+    target_ = net_->AddHost("target");
+    net_->Link(client_, kClientCidr, target_, std::string(kTarget) + "/24");
+    net_->Nft(target_, kTargetRules);
+    lab::ScopedNamespace inside = net_->Enter(target_);
+    for (uint16_t port : {21, 22, 25, 4999, 5000}) listeners_.push_back(Listen(SOCK_STREAM, port));
+    udpListener_ = Listen(SOCK_DGRAM, 53);
+  }
+
+  void TearDown() override {
+    for (int fd : listeners_) close(fd);
+    if (udpListener_ >= 0) close(udpListener_);
+  }
+
+  static int Listen(int type, uint16_t port) {
+    const int fd = socket(AF_INET, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << port;
+    if (type == SOCK_STREAM) {
+      EXPECT_EQ(listen(fd, 128), 0);
+    }
+    return fd;
+  }
+
+  // Runs a search from the client as the window does; `whileRunning` gets
+  // the tool's queue once it is running. Returns the end code.
+  int32_t Search(const Settings& settings, RecordingWindow& window,
+                 std::function<void(ThreadQueue&)> whileRunning = {},
+                 lab::EtcFiles etc = lab::EtcFiles::Keep) {
+    Settings all = {{"TestDelay", 10}, {"Timeout", 1}, {"InquiryType", 1}};
+    for (const auto& [key, value] : settings) all[key] = value;
+    TempSettings file(all);
+    std::thread([&] {
+      lab::ScopedNamespace inside = net_->Enter(client_, etc);
+      const int threadsInside = ThreadsInProcess();
+      auto* tool = new ServiceSearchThread(file.Store(), kTarget, 0);
+      tool->SetOwner(&window);
+      ASSERT_TRUE(tool->CreateSuspended());
+      std::shared_ptr<ThreadQueue> queue = tool->Queue();
+      tool->Resume();
+      if (whileRunning) whileRunning(*queue);
+      window.WaitForEnd(60000);
+      // The tool thread ends just after its end notice; every thread the run
+      // started must be gone before this one leaves the namespaces.
+      EXPECT_TRUE(WaitUntil([&] { return ThreadsInProcess() <= threadsInside; }, 5000))
+          << "threads left behind";
+    }).join();
+    return window.WaitForEnd(0).value_or(-1);
+  }
+
+  static std::vector<Row> Rows(const RecordingWindow& window) {
+    std::vector<Row> rows;
+    const auto records = window.Rows();
+    const auto texts = window.RowTexts();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      rows.push_back({records[i].state, texts[i][0], texts[i][1], texts[i][2], texts[i][3]});
+      EXPECT_EQ(texts[i][4] + texts[i][5], "") << "columns 4 and 5 stay empty";
+    }
+    return rows;
+  }
+
+  static std::vector<Row> SortedByPort(std::vector<Row> rows) {
+    std::sort(rows.begin(), rows.end(),
+              [](const Row& a, const Row& b) { return std::stoi(a.port) < std::stoi(b.port); });
+    return rows;
+  }
+
+  int64_t CounterPackets(const std::string& name) {
+    const std::string out = net_->Output(target_, "nft list counter ip vireo " + name);
+    const std::size_t at = out.find("packets ");
+    return at == std::string::npos ? -1 : std::stoll(out.substr(at + 8));
+  }
+
+  // Ports nmap reports in `state` ("open", "closed") in its normal output.
+  std::set<int> NmapPorts(const std::string& options, const std::string& state) {
+    const std::string out = net_->Output(
+        client_, "nmap -n -Pn --max-retries 1 -oN - " + options + " " + kTarget,
+        std::chrono::seconds(60));
+    std::set<int> ports;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream words(line);
+      std::string port, found;
+      if (words >> port >> found && found == state && port.find('/') != std::string::npos) {
+        ports.insert(std::stoi(port));
+      }
+    }
+    return ports;
+  }
+
+  std::unique_ptr<lab::Lab> net_;
+  std::string client_, target_;
+  std::vector<int> listeners_;
+  int udpListener_ = -1;
+};
+
+const std::string kUnknown = kUnknownName;
+
+TEST_F(ServiceSearchLab, TcpListsOpenPortsWithTheirNamesAndWithErrorDisplayEveryOtherPort) {
+  RecordingWindow quiet;
+  ASSERT_EQ(Search({{"StartPort", 18}, {"EndPort", 26}}, quiet), 0);
+  const std::vector<Row> open = {
+      {8, "21", "ftp", "File Transfer [Control]", "TCP 接続可"},
+      {8, "22", kUnknown, "-", "TCP 接続可"},
+      {8, "25", "smtp", "Simple Mail Transfer", "TCP 接続可"},
+  };
+  EXPECT_EQ(SortedByPort(Rows(quiet)), open);
+  EXPECT_EQ(ProbeTotal.load(), 9);
+
+  RecordingWindow all;
+  ASSERT_EQ(Search({{"StartPort", 18}, {"EndPort", 26}, {"ErrorDisplay", 1}}, all), 0);
+  const std::vector<Row> expected = {
+      {9, "18", "", "", "接続不可"},
+      {9, "19", "", "", "接続不可"},
+      {9, "20", "", "", "接続不可"},
+      open[0],
+      open[1],
+      {10, "23", "", "", "Error: タイムアウト"},
+      {10, "24", "", "", "Error:  WSAENETUNREACH"},
+      open[2],
+      {9, "26", "", "", "接続不可"},
+  };
+  EXPECT_EQ(SortedByPort(Rows(all)), expected);
+  EXPECT_TRUE(all.Questions().empty()) << "the target answers echo";
+
+  // Side by side: nmap's connect scan finds the same open ports.
+  std::set<int> ours;
+  for (const Row& row : Rows(quiet)) ours.insert(std::stoi(row.port));
+  EXPECT_EQ(NmapPorts("-sT -p 18-26", "open"), ours);
+}
+
+TEST_F(ServiceSearchLab, UdpCountsSilenceAsOpenAndPortUnreachableAsClosed) {
+  RecordingWindow window;
+  ASSERT_EQ(Search({{"StartPort", 50}, {"EndPort", 55}, {"TCP Mode", 0}, {"ErrorDisplay", 1},
+                    {"UDB DataSize", 1}},
+                   window),
+            0);
+  const std::vector<Row> expected = {
+      {9, "50", "", "", "クローズ"},
+      {9, "51", "", "", "クローズ"},
+      {9, "52", "", "", "クローズ"},
+      {8, "53", "domain", "Domain Name Server", "UDP オープン"},
+      {8, "54", "xns-ch", "XNS Clearinghouse", "UDP オープン"},
+      {10, "55", "", "", "Error: フィルタリングによる禁止"},
+  };
+  EXPECT_EQ(SortedByPort(Rows(window)), expected);
+
+  char buffer[16];
+  EXPECT_EQ(recv(udpListener_, buffer, sizeof buffer, 0), 1) << "\"UDB DataSize\" 1 sends one byte";
+
+  std::set<int> closed;
+  for (const Row& row : Rows(window)) {
+    if (row.status == "クローズ") closed.insert(std::stoi(row.port));
+  }
+  EXPECT_EQ(NmapPorts("-sU -p 50-55", "closed"), closed);
+}
+
+TEST_F(ServiceSearchLab, PortsAreLaunchedInOrderFromStartToEndEitherWay) {
+  RecordingWindow window;
+  ASSERT_EQ(Search({{"StartPort", 10}, {"EndPort", 5}, {"ErrorDisplay", 1}, {"TestDelay", 60}},
+                   window),
+            0);
+  std::vector<std::string> ports;
+  for (const Row& row : Rows(window)) ports.push_back(row.port);
+  // Refused at once and launched 60 ms apart: they finish in launch order.
+  EXPECT_EQ(ports, (std::vector<std::string>{"10", "9", "8", "7", "6", "5"}));
+  EXPECT_EQ(ProbeTotal.load(), 6);
+}
+
+TEST_F(ServiceSearchLab, AtMost3000PortsAreProbedWithAtMost32InFlight) {
+  RecordingWindow window;
+  ResetPeakProbeThreads();
+  ASSERT_EQ(Search({{"StartPort", 2000}, {"EndPort", 7000}, {"TestDelay", 0}}, window), 0);
+  EXPECT_EQ(ProbeTotal.load(), 3000);
+  std::vector<std::string> ports;
+  for (const Row& row : SortedByPort(Rows(window))) ports.push_back(row.port);
+  EXPECT_EQ(ports, std::vector<std::string>{"4999"}) << "4999 is the 3000th port, 5000 the next";
+  EXPECT_EQ(CounterPackets("beyond4999"), 0) << "nothing beyond the 3000th port";
+  EXPECT_LE(PeakProbeThreads(), 32);
+  EXPECT_GT(PeakProbeThreads(), 1);
+}
+
+TEST_F(ServiceSearchLab, OnlyKnownPortSkipsPortsTheDictionaryDoesNotName) {
+  RecordingWindow window;
+  ASSERT_EQ(Search({{"StartPort", 18}, {"EndPort", 26}, {"OnlyKnownPort", 1}}, window), 0);
+  std::vector<std::string> ports;
+  for (const Row& row : SortedByPort(Rows(window))) ports.push_back(row.port);
+  EXPECT_EQ(ports, (std::vector<std::string>{"21", "25"}));
+  EXPECT_EQ(CounterPackets("probed22"), 0) << "port 22 has no name and is not probed";
+
+  RecordingWindow none;
+  ASSERT_EQ(Search({{"StartPort", 22}, {"EndPort", 22}, {"OnlyKnownPort", 1}, {"InquiryType", 2}},
+                   none),
+            0);
+  EXPECT_EQ(Rows(none), (std::vector<Row>{{8, "22", "", "", "TCP 接続可"}}))
+      << "without inquiry the setting has no effect and columns 1 and 2 stay empty";
+}
+
+TEST_F(ServiceSearchLab, SystemInquiryUsesTheClientsServicesFile) {
+  net_->WriteEtcFile(client_, "services", "vireo-ftp 21/tcp\nvireo-mail 25/tcp\n");
+  RecordingWindow window;
+  ASSERT_EQ(Search({{"StartPort", 21}, {"EndPort", 25}, {"InquiryType", 0}}, window, {},
+                   lab::EtcFiles::Bind),
+            0);
+  const std::vector<Row> expected = {
+      {8, "21", "vireo-ftp", "-", "TCP 接続可"},
+      {8, "22", kUnknown, "-", "TCP 接続可"},
+      {8, "25", "vireo-mail", "-", "TCP 接続可"},
+  };
+  EXPECT_EQ(SortedByPort(Rows(window)), expected);
+  EXPECT_EQ(window.ServiceRequests(), 3);
+}
+
+TEST_F(ServiceSearchLab, HostThatDoesNotAnswerEchoRaisesTheQuestion) {
+  net_->Nft(target_, "table ip noecho {\n chain input {\n  type filter hook input priority 0;\n"
+                     "  icmp type echo-request drop\n }\n}\n");
+  RecordingWindow declined;
+  declined.AnswerQuestions(false);
+  EXPECT_EQ(Search({{"StartPort", 20}, {"EndPort", 22}}, declined), 1);
+  EXPECT_EQ(declined.Questions(), std::vector<int32_t>{1030});
+  EXPECT_TRUE(declined.Rows().empty());
+
+  RecordingWindow accepted;
+  accepted.AnswerQuestions(true);
+  EXPECT_EQ(Search({{"StartPort", 20}, {"EndPort", 22}}, accepted), 0);
+  EXPECT_EQ(accepted.Questions(), std::vector<int32_t>{1030});
+  EXPECT_EQ(accepted.Rows().size(), 2u) << "21 and 22 are open";
+}
+
+TEST_F(ServiceSearchLab, StopEndsEveryProbeAndTheRunWithOne) {
+  RecordingWindow window;
+  ResetPeakProbeThreads();
+  bool full = false;
+  const int32_t result = Search(
+      {{"StartPort", 1000}, {"EndPort", 1999}, {"Timeout", 30}, {"ErrorDisplay", 1}}, window,
+      [&](ThreadQueue& queue) {
+        full = WaitUntil([] { return LiveProbeThreads() == 32; }, 10000);
+        queue.PostQuit();
+      });
+  EXPECT_TRUE(full) << "32 probes in flight before the stop";
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(LiveProbeThreads(), 0);
+  EXPECT_EQ(PeakProbeThreads(), 32);
+  EXPECT_TRUE(window.Rows().empty()) << "stopped probes have no outcome to show";
+  EXPECT_EQ(net_->Output(client_, "ss -Htn state syn-sent"), "") << "every connect attempt closed";
+  const auto lamps = window.Lamps();
+  std::map<int, int> last;
+  for (const auto& change : lamps) last[change.lamp] = change.state;
+  for (const auto& [lamp, state] : last) EXPECT_EQ(state, 0) << "lamp " << lamp;
+}
+
+}  // namespace
+}  // namespace vireo
