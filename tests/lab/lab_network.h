@@ -99,6 +99,8 @@ class ScopedNamespace {
 // every thread started inside to be joined before the ScopedNamespace ends.
 enum class EtcFiles { Keep, Bind };
 
+// Used from one thread at a time (the test's); Enter() affects only the
+// calling thread.
 class Lab {
  public:
   Lab();
@@ -184,7 +186,10 @@ class Lab {
 // from 198.18.1.2). Interfaces: client eth0; router1 eth0 (client side),
 // eth1; router2 eth0 (router1 side), eth1; target eth0.
 // Routes: client and target default via their router; router1 to
-// 198.18.2.0/24 via router2; router2 to 198.18.0.0/24 via router1.
+// 198.18.2.0/24 via router2; router2 to 198.18.0.0/24 via router1. A router
+// answers a destination it has no route for (e.g. 198.18.9.9) with network
+// unreachable every time (nft table "ip lab_router"; the kernel's own answer
+// is rate-limited machine-wide).
 struct ChainLab {
   ChainLab();
 

@@ -46,17 +46,33 @@ TEST(ChainLab, RoutersAnswerTtlExceededAndTheTargetAnswersEcho) {
     std::string ttl;
     int status;
     std::string expected;
+    std::string destination;
   } cases[] = {
-      {"1", 1, "From " + chain.router1Address + " icmp_seq=1 Time to live exceeded"},
-      {"2", 1, "From " + chain.router2Address + " icmp_seq=1 Time to live exceeded"},
-      {"3", 0, "64 bytes from " + chain.targetAddress},
+      {"1", 1, "From " + chain.router1Address + " icmp_seq=1 Time to live exceeded", chain.targetAddress},
+      {"2", 1, "From " + chain.router2Address + " icmp_seq=1 Time to live exceeded", chain.targetAddress},
+      {"3", 0, "64 bytes from " + chain.targetAddress, chain.targetAddress},
+      // Right after the time-exceeded answers: no rate limit holds it back.
+      {"64", 1, "From " + chain.router1Address + " icmp_seq=1 Destination Net Unreachable", "198.18.9.9"},
+      {"64", 0, "64 bytes from " + chain.router1FarAddress, chain.router1FarAddress},
+      {"64", 0, "64 bytes from " + chain.router2FarAddress, chain.router2FarAddress},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(chain.lab.Run(chain.client, "ping -n -c1 -W1 -t" + c.ttl + " " + chain.targetAddress), c.status)
+    EXPECT_EQ(chain.lab.Run(chain.client, "ping -n -c1 -W1 -t" + c.ttl + " " + c.destination), c.status)
         << "TTL " << c.ttl;
     EXPECT_NE(chain.lab.LastOutput().find(c.expected), std::string::npos)
         << "TTL " << c.ttl << ":\n" << chain.lab.LastOutput();
   }
+}
+
+TEST(ChainLab, RoutersAnswerEveryProbeWithoutRateLimit) {
+  LAB_REQUIRE();
+  lab::ChainLab chain;
+  const std::string output =
+      chain.lab.Output(chain.client, "ping -n -c30 -i0.002 -W1 -t1 " + chain.targetAddress);
+  const std::regex answer("From 198\\.18\\.0\\.1 icmp_seq=[0-9]+ Time to live exceeded");
+  const auto answers = std::distance(std::sregex_iterator(output.begin(), output.end(), answer),
+                                     std::sregex_iterator());
+  EXPECT_EQ(answers, 30) << output;
 }
 
 TEST(ChainLab, HopsMatchTraceroute) {

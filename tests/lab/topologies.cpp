@@ -18,6 +18,20 @@ ChainLab::ChainLab() {
   lab.Route(router1, "198.18.2.0/24", router2Address);
   lab.Route(router2, "198.18.0.0/24", router1FarAddress);
   lab.DefaultRoute(target, router2FarAddress);
+  // A router's own "no route" answer is throttled by a machine-wide limit
+  // (net.ipv4.route.error_cost, not per namespace) that any other ICMP error
+  // to the same client drains; an nft reject is not, so tests get every one.
+  for (const auto& router : {router1, router2}) {
+    lab.Nft(router,
+            "table ip lab_router {\n"
+            "  chain prerouting {\n"
+            "    type filter hook prerouting priority 0;\n"
+            "    fib daddr type { local, broadcast, multicast } accept\n"
+            "    ip daddr != { 0.0.0.0/8, 224.0.0.0/3 } fib daddr oif missing "
+            "reject with icmp type net-unreachable\n"
+            "  }\n"
+            "}\n");
+  }
 }
 
 LanLab::LanLab(int hostCount) {
