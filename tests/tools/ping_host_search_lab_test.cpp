@@ -1,0 +1,181 @@
+// The host search on a lab LAN: client 198.18.4.1 and hosts 198.18.4.10,
+// .11, .12 behind one bridge.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+#include "lab_network.h"
+#include "net/ipv4_address.h"
+#include "tools/ping_test_support.h"
+#include "workers/probe_total.h"
+
+namespace vireo {
+namespace {
+
+using testing::AllLampsOff;
+using testing::LampOnCount;
+using testing::PingStart;
+using testing::RecordingWindow;
+using testing::RunPing;
+using testing::StartPing;
+using testing::TempSettings;
+using testing::WaitForLampOn;
+
+constexpr const char* kSection = "MltPingSettings";
+
+std::string Padded(const std::string& dotted) { return FormatPaddedAddress(lab::Address(dotted)); }
+
+std::string Number(int n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%5d", n);
+  return text;
+}
+
+// Settings for a quick sweep: 1 s timeout, no name lookups, and no rows for
+// the host unreachable errors the client's own kernel reports when an
+// address gets no ARP answer (they come in 1 to 3 s, around the timeout).
+void QuickSweep(TempSettings& settings) {
+  settings.Set(kSection, "Timeout", 1).Set(kSection, "NS Lookup", 0).Set(kSection, "ErrorDisplay", 0);
+}
+
+TEST(HostSearchLab, SweepOfA24ListsExactlyTheHostsFpingFindsAlive) {
+  LAB_REQUIRE();
+  lab::LanLab lan(3);
+  // The middle host is up (it answers ARP) but ignores echo requests.
+  lab::Process silent = lan.lab.SpawnResponder(lan.hosts[1], {"--silent"});
+  const std::string fping =
+      lan.lab.Output(lan.client, "fping -a -q -r 1 -t 300 -g 198.18.4.0/24; true",
+                     std::chrono::seconds(30));
+  std::vector<std::string> alive;
+  std::istringstream lines(fping);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) alive.push_back(line);
+  }
+  ASSERT_EQ(alive, (std::vector<std::string>{"198.18.4.1", "198.18.4.10", "198.18.4.12"})) << fping;
+
+  const auto inside = lan.lab.Enter(lan.client);
+  RecordingWindow window;
+  TempSettings settings;
+  QuickSweep(settings);
+  ASSERT_EQ(RunPing(window, settings, {"198.18.4.11", 0, 1, inet_addr("255.255.255.0")}, 60000), 0);
+  EXPECT_EQ(ProbeTotal.load(), 254);
+  const auto rows = window.Rows();
+  const auto texts = window.RowTexts();
+  ASSERT_EQ(texts.size(), alive.size());
+  for (std::size_t i = 0; i < alive.size(); ++i) {
+    EXPECT_EQ(rows[i].state, 2);
+    const int lastOctet = std::stoi(alive[i].substr(alive[i].rfind('.') + 1));
+    EXPECT_EQ(texts[i][0], Number(lastOctet)) << "probe k goes to network + k + 1";
+    EXPECT_EQ(texts[i][1], Padded(alive[i]));
+    EXPECT_EQ(texts[i][2], "");
+    EXPECT_EQ(texts[i][4], " 64");
+    EXPECT_EQ(texts[i][5], "ＯＫ");
+  }
+  EXPECT_EQ(window.HostRequests(), 0);
+  EXPECT_TRUE(AllLampsOff(window));
+  EXPECT_TRUE(silent.WaitForOutput("request 1: echo")) << "the silent host was probed too";
+}
+
+TEST(HostSearchLab, SmallSubnetsGiveTheirRows) {
+  LAB_REQUIRE();
+  struct Case {
+    const char* what;
+    std::vector<std::string> responder;  // on 198.18.4.10; empty: none
+    const char* target;
+    const char* mask;  // "自動取得" = 0
+    std::vector<std::pair<const char*, int>> settings;
+    int32_t probeTotal;
+    // Expected rows in the order shown: number, RowState, address, status.
+    std::vector<std::tuple<int, int32_t, std::string, std::string>> rows;
+  };
+  lab::LanLab lan(3);
+  const std::string ok = "ＯＫ";
+  const std::string timeout = "タイムアウト";
+  // An answer is queued at once; a timeout only when the probe's time is up.
+  const Case cases[] = {
+      {"255.255.255.252: two probes, timeouts shown", {}, "198.18.4.10", "255.255.255.252",
+       {{"TimeoutDisplay", 1}}, 2, {{2, 2, "198.18.4.10", ok}, {1, 0, "", timeout}}},
+      {"255.255.255.252 with timeouts hidden", {}, "198.18.4.10", "255.255.255.252", {}, 2,
+       {{2, 2, "198.18.4.10", ok}}},
+      {"the network address itself with HostForm 0", {}, "198.18.4.8", "255.255.255.252",
+       {{"HostForm", 0}}, 2, {{2, 2, "198.18.4.10", ok}}},
+      {"an address nobody holds, reported by the client's kernel", {}, "198.18.4.10",
+       "255.255.255.252", {{"ErrorDisplay", 1}, {"Timeout", 5}}, 2,
+       {{2, 2, "198.18.4.10", ok}, {1, 1, "198.18.4.1", "ホスト到着不可"}}},
+      {"255.255.255.254: nothing to probe", {}, "198.18.4.10", "255.255.255.254", {}, 0, {}},
+      {"自動取得 answered by the target", {"--mask", "255.255.255.240", "--kernel-echo"},
+       "198.18.4.10", "自動取得", {}, 14,
+       {{1, 2, "198.18.4.1", ok}, {10, 2, "198.18.4.10", ok}, {11, 2, "198.18.4.11", ok},
+        {12, 2, "198.18.4.12", ok}}},
+  };
+  const auto inside = lan.lab.Enter(lan.client);
+  for (const Case& c : cases) {
+    std::optional<lab::Process> responder;
+    if (!c.responder.empty()) responder.emplace(lan.lab.SpawnResponder(lan.hosts[0], c.responder));
+    RecordingWindow window;
+    TempSettings settings;
+    QuickSweep(settings);
+    for (const auto& [key, value] : c.settings) settings.Set(kSection, key, value);
+    const uint32_t mask = std::string(c.mask) == "自動取得" ? 0 : inet_addr(c.mask);
+    EXPECT_EQ(RunPing(window, settings, {c.target, 0, 1, mask}), 0) << c.what;
+    EXPECT_EQ(ProbeTotal.load(), c.probeTotal) << c.what;
+    const auto rows = window.Rows();
+    const auto texts = window.RowTexts();
+    ASSERT_EQ(rows.size(), c.rows.size()) << c.what;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const auto& [number, state, address, status] = c.rows[i];
+      EXPECT_EQ(texts[i][0], Number(number)) << c.what;
+      EXPECT_EQ(rows[i].state, state) << c.what;
+      EXPECT_EQ(texts[i][1], address.empty() ? "" : Padded(address)) << c.what;
+      EXPECT_EQ(texts[i][5], status) << c.what;
+    }
+    EXPECT_TRUE(AllLampsOff(window)) << c.what;
+  }
+}
+
+TEST(HostSearchLab, UnansweredMaskQueryGivesUpAfterFiveRequests) {
+  LAB_REQUIRE();
+  lab::LanLab lan(3);
+  // .10 answers the mask request, but from .11: that answer does not count.
+  // .12 is a plain Linux host, which answers no mask request at all.
+  lab::Process elsewhere =
+      lan.lab.SpawnResponder(lan.hosts[0], {"--mask", "255.255.255.0", "--kernel-echo", "--from",
+                                            lan.hostAddresses[1]});
+  const auto inside = lan.lab.Enter(lan.client);
+  RecordingWindow fromElsewhere;
+  RecordingWindow silent;
+  TempSettings settings;
+  StartPing(fromElsewhere, settings, {lan.hostAddresses[0], 0, 1, 0});
+  StartPing(silent, settings, {lan.hostAddresses[2], 0, 1, 0});
+  EXPECT_EQ(fromElsewhere.WaitForEnd(10000), std::optional<int32_t>(4099));
+  EXPECT_EQ(silent.WaitForEnd(10000), std::optional<int32_t>(4099));
+  for (const RecordingWindow* window : {&fromElsewhere, &silent}) {
+    EXPECT_EQ(LampOnCount(*window, 4), 5) << "the receive lamp blinks once per request";
+    EXPECT_TRUE(AllLampsOff(*window));
+    EXPECT_TRUE(window->Rows().empty());
+  }
+  EXPECT_TRUE(elsewhere.WaitForOutput("request 5: mask")) << elsewhere.Output();
+  EXPECT_TRUE(elsewhere.WaitForOutput("reply 5:")) << elsewhere.Output();
+  EXPECT_EQ(elsewhere.Output().find("request 6:"), std::string::npos);
+}
+
+TEST(HostSearchLab, StopDuringTheMaskQueryEndsWithOne) {
+  LAB_REQUIRE();
+  lab::LanLab lan(1);
+  const auto inside = lan.lab.Enter(lan.client);
+  RecordingWindow window;
+  TempSettings settings;
+  auto queue = StartPing(window, settings, {lan.hostAddresses[0], 0, 1, 0});
+  ASSERT_TRUE(WaitForLampOn(window, 4, 1, 5000));
+  queue->PostQuit();
+  EXPECT_EQ(window.WaitForEnd(2000), std::optional<int32_t>(1));
+  EXPECT_TRUE(AllLampsOff(window));
+}
+
+}  // namespace
+}  // namespace vireo
