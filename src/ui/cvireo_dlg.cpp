@@ -1,0 +1,340 @@
+#include "ui/cvireo_dlg.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <QThread>
+
+#include "net/string_table.h"
+#include "ui/dialog_units.h"
+#include "ui/help_host.h"
+#include "ui/images.h"
+#include "ui/input_history.h"
+#include "ui/lamp.h"
+#include "ui/log_export.h"
+#include "ui/main_about_box.h"
+#include "ui/main_interface_combo.h"
+#include "ui/popup_menu.h"
+#include "ui/result_list_view.h"
+#include "ui/row_menu.h"
+#include "ui/system_menu.h"
+
+namespace vireo {
+namespace {
+
+constexpr int kPointSize = 10;
+constexpr int kWidthDu = 346;
+constexpr int kHeightDu = 244;
+// Below this the list would have no room for a row.
+constexpr int kMinimumHeightDu = 140;
+
+constexpr const char* kInterfaceSection = "Interface";
+
+// Help popup commands.
+constexpr int kHelpScreen = 32747;
+constexpr int kHelpContents = 32748;
+constexpr int kMainWindowTopic = 0x20000 + 102;
+
+const char* const kMasks[] = {"255.255.252.0",   "255.255.254.0",   "255.255.255.0",
+                              "255.255.255.128", "255.255.255.192", "255.255.255.224",
+                              "255.255.255.240", "255.255.255.248", "255.255.255.252"};
+
+}  // namespace
+
+CVireoDlg::CVireoDlg(SettingsStore& settings, ToolFactory tools, QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      settings_(settings),
+      tools_(std::move(tools)),
+      lookups_(std::make_shared<SystemResolver>(),
+               [this](std::function<void()> task) {
+                 QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+               }),
+      help_(std::make_unique<HelpHost>(this)),
+      logServices_(std::make_unique<QtLogExportServices>()) {
+  setObjectName(QStringLiteral("CVireoDlg"));
+  setWindowTitle(QStringLiteral("Vireo Ver1.0"));
+  setWindowIcon(ApplicationIcon());
+  setAttribute(Qt::WA_AlwaysShowToolTips);
+  setFont(DialogFont(kPointSize));
+  setSizeGripEnabled(false);
+  CreateControls();
+
+  for (const QString& entry : LoadInputHistory(settings_)) hostCombo_->addItem(entry);
+  hostCombo_->setEditText(QString());
+
+  int stored = settings_.ReadInt(kInterfaceSection, "Mode", kConnectionTest);
+  // A hand-edited or foreign value would leave the window without a mode.
+  if (!IsToolMode(stored)) stored = kConnectionTest;
+  SwitchMode(static_cast<ToolMode>(stored));
+
+  RestorePlacement();
+  LayOutListAndStatus();
+
+  auto* systemMenuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
+  connect(systemMenuKey, &QShortcut::activated, this,
+          [this] { ShowSystemMenu(mapToGlobal(QPoint(0, 0))); });
+}
+
+CVireoDlg::~CVireoDlg() = default;
+
+void CVireoDlg::CreateControls() {
+  const DialogUnits units(font());
+  setFixedWidth(units.X(kWidthDu));
+  setMinimumHeight(units.Y(kMinimumHeightDu));
+  setMaximumHeight(QWIDGETSIZE_MAX);
+  resize(units.X(kWidthDu), units.Y(kHeightDu));
+
+  auto place = [&](int id, QWidget* widget, QRect du) {
+    widget->setGeometry(units.Rect(du.x(), du.y(), du.width(), du.height()));
+    widget->setObjectName(QStringLiteral("control%1").arg(id));
+    controls_[id] = widget;
+  };
+  auto label = [&](int id, const QString& text, Qt::Alignment align, QRect du) {
+    auto* l = new QLabel(text, this);
+    l->setAlignment(align | Qt::AlignVCenter);
+    place(id, l, du);
+    // A static's box is its text line; centring on it keeps the text level
+    // with the input beside it.
+    l->setGeometry(l->geometry().adjusted(0, -2, 0, 2));
+    return l;
+  };
+  auto button = [&](int id, const QString& text, QRect du) {
+    auto* b = new QPushButton(text, this);
+    b->setAutoDefault(false);
+    place(id, b, du);
+    return b;
+  };
+
+  // The mode buttons: push-like radio buttons that show their image.
+  modeGroup_ = new QButtonGroup(this);
+  modeGroup_->setExclusive(true);
+  const struct { ToolMode mode; int x, w; } modes[] = {{kConnectionTest, 0, 70},
+                                                       {kHostSearch, 69, 70},
+                                                       {kRouteTrace, 138, 70},
+                                                       {kNameLookup, 208, 70},
+                                                       {kServiceSearch, 277, 69}};
+  const int tooltipIds[] = {1024, 1025, 1026, 1028, 1029};
+  for (int i = 0; i < 5; ++i) {
+    auto* b = button(modes[i].mode, QString(), QRect(modes[i].x, 0, modes[i].w, 13));
+    b->setCheckable(true);
+    b->setAccessibleName(ModeCaption(modes[i].mode));
+    b->setToolTip(QString::fromStdString(StringTableText(tooltipIds[i]).value_or("")));
+    b->setIconSize(b->size() - QSize(6, 4));
+    modeGroup_->addButton(b, modes[i].mode);
+    modeButtons_[modes[i].mode] = b;
+    const ToolMode mode = modes[i].mode;
+    connect(b, &QPushButton::clicked, this, [this, mode] { SwitchMode(mode); });
+  }
+
+  label(kInterfaceLabel, QStringLiteral("インターフェース"), Qt::AlignRight, QRect(15, 29, 51, 8));
+  interfaceCombo_ = new InterfaceComboBox(this);
+  place(kInterfaceCombo, interfaceCombo_, QRect(68, 27, 106, 13));
+
+  targetLabel_ = label(kTargetLabel, QStringLiteral("ホスト名・IPアドレス"), Qt::AlignRight,
+                       QRect(1, 52, 65, 8));
+  hostCombo_ = new QComboBox(this);
+  hostCombo_->setEditable(true);
+  hostCombo_->setInsertPolicy(QComboBox::NoInsert);
+  hostCombo_->setMaxVisibleItems(kHistoryLength);
+  place(kHostCombo, hostCombo_, QRect(68, 50, 106, 13));
+  hostCombo_->hide();
+  networkEdit_ = new QLineEdit(this);
+  place(kNetworkEdit, networkEdit_, QRect(68, 50, 105, 13));
+  networkEdit_->hide();
+
+  maskLabel_ = label(kMaskLabel, QStringLiteral("サブネットマスク"), Qt::AlignRight,
+                     QRect(4, 68, 61, 8));
+  maskCombo_ = new QComboBox(this);
+  for (const char* mask : kMasks) maskCombo_->addItem(QString::fromLatin1(mask));
+  maskCombo_->setCurrentIndex(-1);
+  place(kMaskCombo, maskCombo_, QRect(68, 65, 106, 13));
+
+  settingsButton_ = button(kSettingsButton, QStringLiteral("条件設定"), QRect(180, 26, 46, 18));
+  startButton_ = button(kStartButton, QStringLiteral("開 始"), QRect(180, 49, 46, 29));
+  startButton_->setDefault(true);
+  helpButton_ = button(kHelpButton, QStringLiteral("ヘルプ"), QRect(292, 49, 47, 15));
+  exitButton_ = button(kExitButton, QStringLiteral("終 了"), QRect(236, 49, 46, 15));
+  logButton_ = button(kLogButton, QStringLiteral("ログ出力"), QRect(236, 69, 104, 13));
+  logButton_->setEnabled(false);
+
+  list_ = new ResultListView(*this, this);
+  place(kResultList, list_, QRect(5, 83, 335, 145));
+
+  const int lampSide = std::min(units.X(9), units.Y(9)) - 1;
+  const struct { int x, y; LampImage on; int captionId; QRect caption; const char* text; } lamps[] = {
+      {234, 23, LampImage::Green, 1029, QRect(244, 24, 39, 8), "NS Lookup"},
+      {234, 33, LampImage::Yellow, 1030, QRect(243, 34, 42, 8), "表示待データ"},
+      {290, 23, LampImage::Magenta, 1031, QRect(299, 24, 39, 8), "送信スレッド"},
+      {290, 33, LampImage::Cyan, 1032, QRect(299, 34, 39, 8), "受信スレッド"}};
+  for (int i = 0; i < 4; ++i) {
+    lamps_[i] = new Lamp(lamps[i].on, lampSide, this);
+    place(kFirstLamp + i, lamps_[i], QRect(lamps[i].x, lamps[i].y, 9, 9));
+    label(lamps[i].captionId, QString::fromUtf8(lamps[i].text), Qt::AlignLeft, lamps[i].caption);
+  }
+
+  statusLine_ = new QLabel(this);
+  statusLine_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  statusLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  place(kStatusLine, statusLine_, QRect(5, 232, 335, 9));
+
+  // Tab order follows the layout: modes, inputs, buttons, list.
+  QWidget* order[] = {modeButtons_[kConnectionTest], modeButtons_[kHostSearch],
+                      modeButtons_[kRouteTrace],     modeButtons_[kNameLookup],
+                      modeButtons_[kServiceSearch],  interfaceCombo_,
+                      hostCombo_,                    networkEdit_,
+                      maskCombo_,                    settingsButton_,
+                      startButton_,                  exitButton_,
+                      helpButton_,                   logButton_,
+                      list_};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+
+  connect(startButton_, &QPushButton::clicked, this, [this] {
+    if (RunActive()) RequestStop(); else StartRun();
+  });
+  connect(exitButton_, &QPushButton::clicked, this, &QDialog::accept);
+  connect(settingsButton_, &QPushButton::clicked, this, &CVireoDlg::ShowSettings);
+  connect(helpButton_, &QPushButton::clicked, this, &CVireoDlg::ShowHelpMenu);
+  connect(logButton_, &QPushButton::clicked, this, [this] {
+    ShowLogMenu(logButton_, LogSource{mode_, RunActive(), list_->RowCount(), &list_->Store()},
+                *logServices_);
+  });
+}
+
+QWidget* CVireoDlg::Control(int id) const {
+  auto found = controls_.find(id);
+  return found == controls_.end() ? nullptr : found->second;
+}
+
+QPushButton* CVireoDlg::ModeButton(ToolMode mode) const {
+  auto found = modeButtons_.find(mode);
+  return found == modeButtons_.end() ? nullptr : found->second;
+}
+
+Lamp* CVireoDlg::LampControl(int lamp) const {
+  return lamp >= 1 && lamp <= 4 ? lamps_[lamp - 1] : nullptr;
+}
+
+void CVireoDlg::LayOutListAndStatus() {
+  if (list_ == nullptr) return;
+  const QRect client = rect();
+  QRect status = statusLine_->geometry();
+  status.moveBottom(client.bottom() - 4);
+  statusLine_->setGeometry(status);
+  QRect listBox = list_->geometry();
+  listBox.setBottom(status.top() - 4 - 1);
+  list_->setGeometry(listBox);
+}
+
+void CVireoDlg::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  if (!isMinimized()) LayOutListAndStatus();
+}
+
+void CVireoDlg::RestorePlacement() {
+  const int x = settings_.ReadInt(kInterfaceSection, "x", -1);
+  const int y = settings_.ReadInt(kInterfaceSection, "y", -1);
+  const int cx = settings_.ReadInt(kInterfaceSection, "cx", -1);
+  const int cy = settings_.ReadInt(kInterfaceSection, "cy", -1);
+  if (x == -1 || y == -1 || cx == -1 || cy == -1) return;
+  placementRestored_ = true;
+  storedPlacement_ = QRect(x, y, cx, cy);
+  move(x, y);
+  resize(width(), std::max(cy, minimumHeight()));
+}
+
+void CVireoDlg::SavePlacement() {
+  if (isMinimized() || isMaximized()) return;
+  const QRect frame = frameGeometry();
+  settings_.WriteString(kInterfaceSection, "x", std::to_string(frame.x()));
+  settings_.WriteString(kInterfaceSection, "y", std::to_string(frame.y()));
+  settings_.WriteString(kInterfaceSection, "cx", std::to_string(frame.width()));
+  settings_.WriteString(kInterfaceSection, "cy", std::to_string(frame.height()));
+}
+
+void CVireoDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!firstShow_) return;
+  firstShow_ = false;
+  if (placementRestored_) {
+    // The stored size is the frame's; the frame is known only once shown.
+    const int frameHeight = frameGeometry().height() - height();
+    resize(width(), std::max(storedPlacement_.height() - frameHeight, minimumHeight()));
+    move(storedPlacement_.topLeft());
+  }
+  if (settings_.ReadInt(kInterfaceSection, "ecf", 0) == 0) {
+    help_->ShowContents();
+    settings_.WriteInt(kInterfaceSection, "ecf", 1);
+  }
+}
+
+void CVireoDlg::done(int result) {
+  // A tool thread still reports to this window; it stays until the run ends.
+  if (RunActive()) return;
+  if (isVisible()) SavePlacement();
+  help_->Quit();
+  QDialog::done(result);
+}
+
+void CVireoDlg::reject() {
+  // Escape during a run would end the program under the user's hands.
+  if (RunActive()) return;
+  QDialog::reject();
+}
+
+void CVireoDlg::closeEvent(QCloseEvent* event) {
+  if (RunActive()) {
+    // Closing from the window manager during a run: stop it and close once
+    // its end notice has arrived.
+    event->ignore();
+    closePending_ = true;
+    if (startButton_->isEnabled()) RequestStop();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+void CVireoDlg::contextMenuEvent(QContextMenuEvent* event) {
+  QWidget* under = childAt(event->pos());
+  if (under == nullptr || qobject_cast<QLabel*>(under) != nullptr) {
+    ShowSystemMenu(event->globalPos());
+    event->accept();
+    return;
+  }
+  QDialog::contextMenuEvent(event);
+}
+
+std::unique_ptr<QMenu> CVireoDlg::BuildSystemMenu() {
+  SystemMenuHandlers handlers;
+  handlers.minimize = [this] { showMinimized(); };
+  handlers.close = [this] { close(); };
+  handlers.helpContents = [this] { help_->ShowFinder(); };
+  handlers.about = [this] { ShowAboutBox(); };
+  return BuildSystemMenuFor(this, !RunActive(), handlers);
+}
+
+void CVireoDlg::ShowSystemMenu(const QPoint& globalPos) {
+  std::unique_ptr<QMenu> menu = BuildSystemMenu();
+  menu->exec(globalPos);
+}
+
+void CVireoDlg::ShowAboutBox() { RunAboutBox(this); }
+
+void CVireoDlg::ShowHelpMenu() {
+  const std::vector<PopupItem> items = {{QStringLiteral("画面"), kHelpScreen, false},
+                                        {QStringLiteral("目次"), kHelpContents, false},
+                                        PopupItem::Separator(),
+                                        {QStringLiteral("キャンセル"), 0, false}};
+  const int command =
+      RunPopupMenu(items, helpButton_->mapToGlobal(QPoint(0, helpButton_->height())), this);
+  if (command == kHelpScreen) help_->ShowTopic(kMainWindowTopic);
+  if (command == kHelpContents) help_->ShowFinder();
+}
+
+}  // namespace vireo

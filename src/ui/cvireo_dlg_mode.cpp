@@ -1,0 +1,144 @@
+// Mode switching, the inputs per mode, the settings button and the history.
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "settings/settings_launchers.h"
+#include "ui/cvireo_dlg.h"
+#include "ui/dialog_units.h"
+#include "ui/help_host.h"
+#include "ui/images.h"
+#include "ui/input_history.h"
+#include "ui/main_interface_combo.h"
+#include "ui/result_list_view.h"
+#include "ui/row_menu.h"
+
+namespace vireo {
+namespace {
+
+constexpr const char* kAutoMask = "自動取得";
+constexpr int kTemplateMasks = 9;
+
+int ReadHostForm(const SettingsStore& settings) {
+  return settings.ReadInt("MltPingSettings", "HostForm", 1);
+}
+
+}  // namespace
+
+void CVireoDlg::SwitchMode(ToolMode mode) {
+  const bool networkForm = mode == kHostSearch && ReadHostForm(settings_) == 0;
+  QWidget* focusTarget = networkForm ? static_cast<QWidget*>(networkEdit_) : hostCombo_;
+  focusTarget->setFocus();
+  if (mode == mode_) {
+    // A click on the current mode's button must leave it pressed.
+    modeButtons_[mode]->setChecked(true);
+    return;
+  }
+  if (RunActive()) {
+    RequestStop();
+    // Rows still on their way belong to the old mode's columns.
+    rowsOwner_ = 0;
+  }
+  mode_ = mode;
+  modeButtons_[mode]->setChecked(true);
+  ShowModeImages();
+  setWindowTitle(QStringLiteral("Vireo - ") + ModeCaption(mode));
+
+  statusLine_->clear();
+  list_->SetColumns(mode, DialogUnits(font()).CharWidth());
+  logButton_->setEnabled(false);
+
+  const bool idle = !RunActive();
+  targetLabel_->setText(QStringLiteral("ホスト名・IPアドレス"));
+  hostCombo_->show();
+  networkEdit_->hide();
+  if (mode == kHostSearch) {
+    ApplyHostForm(ReadHostForm(settings_));
+  } else {
+    maskLabel_->setEnabled(false);
+    maskCombo_->setEnabled(false);
+    maskCombo_->setCurrentIndex(-1);
+  }
+  interfaceCombo_->setEnabled(idle && mode != kNameLookup);
+  settingsButton_->setEnabled(idle && mode != kNameLookup);
+
+  settings_.WriteInt("InterFace", "Mode", mode);
+  focusTarget->setFocus();
+}
+
+void CVireoDlg::ApplyHostForm(int hostForm) {
+  const bool networkForm = hostForm == 0;
+  targetLabel_->setText(networkForm ? QStringLiteral("ネットワークアドレス")
+                                    : QStringLiteral("ホスト名・IPアドレス"));
+  hostCombo_->setVisible(!networkForm);
+  networkEdit_->setVisible(networkForm);
+  maskLabel_->setEnabled(true);
+  maskCombo_->setEnabled(!RunActive());
+  // The entry-count rule keeps "自動取得" from ever appearing twice.
+  if (networkForm) {
+    if (maskCombo_->count() == kTemplateMasks + 1) maskCombo_->removeItem(0);
+    maskCombo_->setCurrentIndex(-1);
+  } else {
+    if (maskCombo_->count() == kTemplateMasks) maskCombo_->insertItem(0, QString::fromUtf8(kAutoMask));
+    maskCombo_->setCurrentIndex(0);
+  }
+}
+
+void CVireoDlg::ShowModeImages() {
+  for (auto& [id, button] : modeButtons_) {
+    const bool selected = id == mode_;
+    // Replaced only when it differs, so an unchanged button does not flicker.
+    if (button->property("selectedImage").isValid() &&
+        button->property("selectedImage").toBool() == selected) {
+      continue;
+    }
+    button->setProperty("selectedImage", selected);
+    button->setIcon(QIcon(ModeButtonImage(static_cast<ToolMode>(id), selected, button->iconSize(),
+                                          font(), devicePixelRatioF())));
+  }
+}
+
+void CVireoDlg::ShowSettings() {
+  const HelpRequest help = [this](int topic) { help_->ShowTopic(topic); };
+  switch (mode_) {
+    case kConnectionTest:
+      ShowPingSettings(this, settings_, 0, help);
+      break;
+    case kHostSearch: {
+      const int before = ReadHostForm(settings_);
+      ShowPingSettings(this, settings_, 1, help);
+      const int after = ReadHostForm(settings_);
+      if (after != before) ApplyHostForm(after);
+      break;
+    }
+    case kRouteTrace:
+      ShowTrouteSettings(this, settings_, help);
+      break;
+    case kServiceSearch:
+      ShowPortScanSettings(this, settings_, help);
+      break;
+    case kNameLookup:
+      break;
+  }
+  if (!hostCombo_->isHidden()) {
+    hostCombo_->setFocus();
+  } else if (!networkEdit_->isHidden()) {
+    networkEdit_->setFocus();
+  }
+}
+
+void CVireoDlg::SetHostText(const QString& text) { hostCombo_->setEditText(text); }
+
+void CVireoDlg::RememberInput(const QString& text) {
+  QStringList history;
+  for (int i = 0; i < hostCombo_->count(); ++i) history.append(hostCombo_->itemText(i));
+  history = RememberedHistory(history, text);
+  hostCombo_->clear();
+  hostCombo_->addItems(history);
+  hostCombo_->setEditText(text);
+  SaveInputHistory(settings_, history);
+}
+
+}  // namespace vireo

@@ -1,0 +1,193 @@
+// Run control and the window's side of the tool-thread protocol.
+#include <QComboBox>
+#include <QCursor>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QThread>
+
+#include "net/ipv4_address.h"
+#include "settings/beep.h"
+#include "ui/cvireo_dlg.h"
+#include "ui/main_interface_combo.h"
+#include "ui/main_message.h"
+#include "ui/main_window_statistics.h"
+#include "ui/normalize_target.h"
+#include "ui/result_list_view.h"
+#include "ui/lamp.h"
+#include "workers/probe_total.h"
+
+namespace vireo {
+
+template <typename Fn>
+auto CVireoDlg::OnWindowThread(Fn fn) -> decltype(fn()) {
+  // A blocking call from the window thread to itself would never return.
+  if (QThread::currentThread() == thread()) return fn();
+  decltype(fn()) result{};
+  QMetaObject::invokeMethod(this, [&] { result = fn(); }, Qt::BlockingQueuedConnection);
+  return result;
+}
+
+void CVireoDlg::PostToolRow(uint32_t threadId, std::unique_ptr<ResultRow> row) {
+  std::shared_ptr<ResultRow> posted(row.release());
+  QMetaObject::invokeMethod(
+      this,
+      [this, threadId, posted] {
+        if (threadId == rowsOwner_) HandleToolRow(*posted);
+      },
+      Qt::QueuedConnection);
+}
+
+void CVireoDlg::PostToolEnd(uint32_t, int32_t result) {
+  QMetaObject::invokeMethod(this, [this, result] { FinishRun(result); }, Qt::QueuedConnection);
+}
+
+void CVireoDlg::NotifyLamp(uint32_t, int lamp, int state) {
+  QMetaObject::invokeMethod(this, [this, lamp, state] { HandleToolLamp(lamp, state); },
+                            Qt::QueuedConnection);
+}
+
+int32_t CVireoDlg::RequestHostByName(uint32_t, const char* name) {
+  return OnWindowThread([&] { return lookups_.RequestHostByName(name); });
+}
+
+int32_t CVireoDlg::RequestHostByAddr(uint32_t, uint32_t address) {
+  return OnWindowThread([&] { return lookups_.RequestHostByAddr(address); });
+}
+
+int32_t CVireoDlg::RequestServiceByPort(uint32_t, uint16_t port, bool tcp) {
+  return OnWindowThread([&] { return lookups_.RequestServiceByPort(port, tcp); });
+}
+
+int32_t CVireoDlg::PollHostResult(uint32_t, const HostEntry** entry) {
+  return OnWindowThread([&] { return lookups_.PollHost(entry); });
+}
+
+int32_t CVireoDlg::PollServiceResult(uint32_t, const ServiceEntry** entry) {
+  return OnWindowThread([&] { return lookups_.PollService(entry); });
+}
+
+bool CVireoDlg::AskYesNo(uint32_t, int32_t messageId) {
+  return OnWindowThread([&] { return AskMessageId(this, messageId); });
+}
+
+LookupSignal& CVireoDlg::LookupCompletions() { return lookups_.Completions(); }
+
+void CVireoDlg::HandleToolRow(const ResultRow& row) { list_->AppendRow(row, mode_); }
+
+int CVireoDlg::HandleToolLamp(int lamp, int state) {
+  Lamp* control = LampControl(lamp);
+  if (control == nullptr) return 0;
+  control->SetLit(state != 0);
+  return 1;
+}
+
+void CVireoDlg::StartRun() {
+  if (RunActive()) {
+    RequestStop();
+    return;
+  }
+  ToolParameters parameters;
+  parameters.mode = mode_;
+  parameters.interfaceAddress = 0;
+  parameters.subnetMask = 0;
+  if (mode_ != kNameLookup && interfaceCombo_->currentIndex() > 0) {
+    parameters.interfaceAddress = ParseDottedAddress(interfaceCombo_->currentText().toStdString());
+  }
+  if (mode_ == kHostSearch) {
+    const QString mask = maskCombo_->currentText();
+    if (mask.isEmpty()) {
+      SoundBeep();
+      return;
+    }
+    if (mask != QStringLiteral("自動取得")) {
+      parameters.subnetMask = ParseDottedAddress(mask.toStdString());
+    }
+  }
+  QString target;
+  if (!hostCombo_->isHidden()) {
+    target = hostCombo_->currentText();
+  } else if (!networkEdit_->isHidden()) {
+    target = networkEdit_->text();
+  }
+  target = NormalizeTarget(target);
+  if (target.isEmpty()) {
+    SoundBeep();
+    return;
+  }
+  if (!hostCombo_->isHidden()) RememberInput(target);
+  parameters.target = target.toStdString();
+
+  CToolThread* tool = tools_(settings_, parameters);
+  if (tool == nullptr) {
+    ShowMessageId(this, 9999);
+    return;
+  }
+  tool->SetOwner(this);
+  if (!tool->CreateSuspended()) {
+    delete tool;
+    ShowMessageId(this, 9997);
+    return;
+  }
+  runningThreadId_ = tool->ThreadId();
+  runningQueue_ = tool->Queue();
+  rowsOwner_ = runningThreadId_;
+
+  startButton_->setText(QStringLiteral("停 止"));
+  startButton_->setFocus();
+  for (QWidget* input : {static_cast<QWidget*>(settingsButton_),
+                         static_cast<QWidget*>(interfaceCombo_), static_cast<QWidget*>(hostCombo_),
+                         static_cast<QWidget*>(networkEdit_), static_cast<QWidget*>(maskCombo_),
+                         static_cast<QWidget*>(exitButton_)}) {
+    input->setEnabled(false);
+  }
+  list_->ClearRows();
+  statusLine_->clear();
+  logButton_->setEnabled(false);
+  list_->UpdateCursor();
+  tool->Resume();
+}
+
+void CVireoDlg::RequestStop() {
+  if (runningQueue_) runningQueue_->PostQuit();
+  startButton_->setEnabled(false);
+}
+
+void CVireoDlg::FinishRun(int32_t result) {
+  runningThreadId_ = 0;
+  runningQueue_.reset();
+  rowsOwner_ = 0;
+  if (result != 0 && result != 1) {
+    ShowMessageId(this, result);
+  } else if (mode_ != kNameLookup) {
+    list_->ResetSortColumn();
+    list_->SortRows(0);
+  }
+  if (list_->RowCount() > 0) {
+    statusLine_->setText(RunStatisticsText(
+        mode_, list_->RowCount(), [this](int row, int column) { return list_->CellText(row, column); },
+        ProbeTotal.load()));
+    list_->scrollToTop();
+    logButton_->setEnabled(true);
+  }
+  if (result == 0) SoundBeep();
+
+  startButton_->setEnabled(true);
+  startButton_->setFocus();
+  startButton_->setText(QStringLiteral("開 始"));
+  hostCombo_->setEnabled(true);
+  networkEdit_->setEnabled(true);
+  exitButton_->setEnabled(true);
+  if (mode_ == kHostSearch) maskCombo_->setEnabled(true);
+  if (mode_ != kNameLookup) {
+    interfaceCombo_->setEnabled(true);
+    settingsButton_->setEnabled(true);
+  }
+  list_->UpdateCursor();
+  if (closePending_) {
+    closePending_ = false;
+    close();
+  }
+}
+
+}  // namespace vireo

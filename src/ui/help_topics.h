@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The pages of the help set (resources/help/) with their titles, the context
+// numbers that open them and the words of the index.
+namespace vireo {
+
+inline constexpr int kHelpTopicBase = 0x20000;
+
+struct HelpPage {
+  QString file;         // under qrc:/help/
+  QString title;
+  int topic;            // context number, 0 when only reached by links
+  QStringList keywords;
+};
+
+const std::vector<HelpPage>& HelpPages();
+// The contents page.
+const HelpPage& HelpContentsPage();
+// The page a context number opens; nullptr for an unknown number.
+const HelpPage* HelpPageForTopic(int topic);
+const HelpPage* HelpPageForFile(const QString& file);
+
+}  // namespace vireo

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QWidget>
+
+#include <map>
+
+class QLineEdit;
+class QListWidget;
+class QTabWidget;
+class QTextBrowser;
+class QTreeWidget;
+
+// The help window: a contents page, a finder (keyword index and full-text
+// search) and the pages themselves.
+namespace vireo {
+
+class HelpViewer : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit HelpViewer(QWidget* parent = nullptr);
+
+  void ShowContents();
+  // The finder: the keyword index, ready for typing.
+  void ShowFinder();
+  // The page of a context number; the contents for an unknown number.
+  void ShowTopic(int topic);
+  void ShowPage(const QString& file);
+
+  // The file of the page shown, e.g. "main_window.html".
+  QString CurrentPage() const;
+  QTextBrowser* Browser() const { return browser_; }
+  int FinderTab() const;
+
+  // Full-text search over every page: files of the pages holding every word.
+  QStringList Search(const QString& words);
+  // Files of the pages whose index words start with the text.
+  QStringList KeywordMatches(const QString& text) const;
+
+ private:
+  void BuildContents();
+  void BuildIndex();
+  void RunSearch();
+
+  QTabWidget* tabs_;
+  QTreeWidget* contents_;
+  QLineEdit* keywordEdit_;
+  QListWidget* keywords_;
+  QLineEdit* searchEdit_;
+  QListWidget* results_;
+  QTextBrowser* browser_;
+  std::map<QString, QString> plainTexts_;  // file -> text, read on first search
+};
+
+}  // namespace vireo

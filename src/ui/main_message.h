@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class QWidget;
+
+// Message boxes of the main window, behind one seam so that tests can see
+// them without a modal box waiting for a click.
+namespace vireo {
+
+enum class MessageKind { Error, Question };
+
+// Shows the text and returns true for yes (OK counts as yes).
+using MessageFunction =
+    std::function<bool(QWidget* parent, MessageKind kind, const QString& text)>;
+
+// Replaces the message box; an empty function restores the real one.
+// Returns the previous function.
+MessageFunction SetMessageFunction(MessageFunction function);
+
+// The string-table text of the id with the stop icon and OK, captioned
+// "Vireo 2.0"; an id without text shows "エラーが発生しました。" (9998).
+void ShowMessageId(QWidget* parent, int32_t id);
+
+// A yes/no question with the string-table text of the id; true for yes.
+bool AskMessageId(QWidget* parent, int32_t id);
+
+// The application title, the caption of every message box.
+QString ApplicationTitle();
+
+}  // namespace vireo

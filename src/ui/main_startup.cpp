@@ -1,0 +1,57 @@
+#include "ui/main_startup.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+
+#include <system_error>
+
+#include "settings/settings_store.h"
+#include "ui/cvireo_dlg.h"
+#include "ui/dialog_units.h"
+#include "ui/images.h"
+#include "ui/main_tool_factory.h"
+
+#ifndef VIREO_INSTALLED_BINDIR
+#define VIREO_INSTALLED_BINDIR ""
+#endif
+
+namespace vireo {
+
+std::filesystem::path SettingsPathFor(const std::filesystem::path& executable,
+                                      const std::filesystem::path& configDir,
+                                      const std::filesystem::path& installedBinDir) {
+  std::error_code error;
+  const auto folder = std::filesystem::weakly_canonical(executable.parent_path(), error);
+  const auto installed = std::filesystem::weakly_canonical(installedBinDir, error);
+  if (!installedBinDir.empty() && !error && folder == installed) {
+    // An installed program shares its folder with others' programs (and
+    // ~/.local/bin is writable): its settings are the user's.
+    std::filesystem::create_directories(configDir, error);
+    return configDir / executable.filename().replace_extension(".INI");
+  }
+  return ChooseSettingsPath(executable, configDir);
+}
+
+int RunVireo(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Vireo"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Vireo"));
+  QApplication::setDesktopFileName(QStringLiteral("vireo"));
+  QApplication::setWindowIcon(ApplicationIcon());
+  QApplication::setFont(DialogFont(10));
+
+  // There is no socket library to start on Linux: the kernel's sockets are
+  // always there, so the version check has nothing to test. Missing rights
+  // for raw sockets show up per run, as the access error of that run.
+  const std::filesystem::path executable = QCoreApplication::applicationFilePath().toStdString();
+  const std::filesystem::path configDir =
+      QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).toStdString();
+  SettingsStore settings(SettingsPathFor(executable, configDir, VIREO_INSTALLED_BINDIR));
+
+  CVireoDlg dialog(settings, CreateModeTool);
+  QObject::connect(&dialog, &QDialog::finished, &app, &QApplication::quit);
+  dialog.show();
+  return app.exec() == 0 ? 0 : 1;
+}
+
+}  // namespace vireo

@@ -1,0 +1,87 @@
+# The main window (CVireoDlg) with its inputs, lamps, help viewer and system
+# menu, and the program itself.
+add_library(vireo_main_window STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/cvireo_dlg.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cvireo_dlg.h
+  ${CMAKE_CURRENT_LIST_DIR}/cvireo_dlg_run.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cvireo_dlg_mode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/normalize_target.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/input_history.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/main_window_statistics.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/main_message.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/main_local_addresses.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/main_interface_combo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/main_about_box.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/images.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lamp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/system_menu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/help_topics.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/help_viewer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/help_viewer.h
+  ${CMAKE_CURRENT_LIST_DIR}/help_host.cpp
+  ${CMAKE_SOURCE_DIR}/resources/help.qrc
+)
+target_include_directories(vireo_main_window PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(vireo_main_window PUBLIC
+  vireo_result_list vireo_settings_dialogs vireo_settings vireo_workers vireo_net
+  vireo_dialog_units Qt6::Widgets)
+
+# Renders the idle window and the program icon to PNG files, for the
+# documentation and the desktop entry's icons.
+add_executable(vireo_main_shots ${CMAKE_CURRENT_LIST_DIR}/main_shots.cpp)
+target_link_libraries(vireo_main_shots PRIVATE vireo_main_window)
+
+# The program needs every mode's engine.
+set(vireo_engines vireo_ping vireo_trace vireo_service vireo_name_lookup)
+set(vireo_missing_engines)
+foreach(engine IN LISTS vireo_engines)
+  if(NOT TARGET ${engine})
+    list(APPEND vireo_missing_engines ${engine})
+  endif()
+endforeach()
+
+if(vireo_missing_engines)
+  message(WARNING "vireo is not built: missing engines ${vireo_missing_engines}")
+else()
+  add_executable(vireo
+    ${CMAKE_CURRENT_LIST_DIR}/main.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/main_startup.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/main_tool_factory.cpp
+  )
+  target_compile_definitions(vireo PRIVATE
+    VIREO_INSTALLED_BINDIR="${CMAKE_INSTALL_FULL_BINDIR}")
+  target_link_libraries(vireo PRIVATE vireo_main_window ${vireo_engines})
+
+  install(TARGETS vireo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${CMAKE_SOURCE_DIR}/resources/vireo.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  foreach(side 16 32 48 64 128 256)
+    install(FILES ${CMAKE_SOURCE_DIR}/resources/images/vireo-${side}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${side}x${side}/apps
+            RENAME vireo.png)
+  endforeach()
+  # Raw ICMP sockets need CAP_NET_RAW; only root can grant it.
+  install(CODE "set(vireo_installed_exe \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:vireo>\")")
+  install(CODE [[
+    execute_process(COMMAND id -u OUTPUT_VARIABLE vireo_uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+    find_program(vireo_setcap setcap PATHS /usr/sbin /sbin)
+    if(NOT vireo_uid STREQUAL "0")
+      message(STATUS "Not root: raw sockets need 'sudo setcap cap_net_raw+ep ${vireo_installed_exe}'")
+    elseif(NOT vireo_setcap)
+      message(WARNING "setcap not found (package libcap2-bin): ${vireo_installed_exe} has no cap_net_raw")
+    else()
+      execute_process(COMMAND ${vireo_setcap} cap_net_raw+ep ${vireo_installed_exe}
+                      RESULT_VARIABLE vireo_setcap_result)
+      if(vireo_setcap_result EQUAL 0)
+        message(STATUS "Granted cap_net_raw to ${vireo_installed_exe}")
+      else()
+        message(WARNING "setcap failed on ${vireo_installed_exe}; run it as root by hand")
+      endif()
+    endif()
+    find_program(vireo_update_icons gtk-update-icon-cache)
+    if(vireo_update_icons AND "$ENV{DESTDIR}" STREQUAL "")
+      execute_process(COMMAND ${vireo_update_icons} -q -t ${CMAKE_INSTALL_PREFIX}/share/icons/hicolor
+                      OUTPUT_QUIET ERROR_QUIET)
+    endif()
+  ]])
+endif()
