@@ -67,13 +67,14 @@ class LabSettings {
 // Runs a trace from the client as the window would start it. whileRunning
 // gets the tool's queue (to post a stop) and the window.
 LabRun Trace(lab::ChainLab& chain, const std::string& target, std::map<std::string, int> settings,
-             std::function<void(ThreadQueue&, testing::RecordingWindow&)> whileRunning = {}) {
+             std::function<void(ThreadQueue&, testing::RecordingWindow&)> whileRunning = {},
+             uint32_t interfaceAddress = 0) {
   LabSettings file(std::move(settings));
   testing::RecordingWindow window;
   LabRun run;
   {
     lab::ScopedNamespace inside = chain.lab.Enter(chain.client);
-    auto* thread = new TraceThread(file.Store(), target, 0);
+    auto* thread = new TraceThread(file.Store(), target, interfaceAddress);
     thread->SetOwner(&window);
     EXPECT_TRUE(thread->CreateSuspended());
     std::shared_ptr<ThreadQueue> queue = thread->Queue();
@@ -250,6 +251,19 @@ TEST(TraceLab, StopDuringATraceEndsWithOne) {
   EXPECT_EQ(run.result, 1);
   ASSERT_EQ(run.rows.size(), 2u);
   EXPECT_EQ(run.rows[1].address, chain.router2Address);
+}
+
+TEST(TraceLab, ProbesLeaveFromTheChosenInterface) {
+  LAB_REQUIRE();
+  lab::ChainLab chain;
+  const LabRun bound = Trace(chain, chain.targetAddress, {}, {}, lab::Address(chain.clientAddress));
+  EXPECT_EQ(bound.result, 0);
+  EXPECT_EQ(bound.rows.size(), 3u);
+  // An address the client does not have cannot be bound: the run ends with
+  // WSAEADDRNOTAVAIL and shows nothing.
+  const LabRun foreign = Trace(chain, chain.targetAddress, {}, {}, lab::Address("198.18.9.9"));
+  EXPECT_EQ(foreign.result, 10049);
+  EXPECT_TRUE(foreign.rows.empty());
 }
 
 TEST(TraceLab, HopsEqualThoseOfTraceroute) {
