@@ -47,12 +47,13 @@ const char* const kMasks[] = {"255.255.252.0",   "255.255.254.0",   "255.255.255
 
 }  // namespace
 
-CVireoDlg::CVireoDlg(SettingsStore& settings, ToolFactory tools, QWidget* parent)
+CVireoDlg::CVireoDlg(SettingsStore& settings, ToolFactory tools,
+                     std::shared_ptr<Resolver> resolver, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       settings_(settings),
       tools_(std::move(tools)),
-      lookups_(std::make_shared<SystemResolver>(),
+      lookups_(std::move(resolver),
                [this](std::function<void()> task) {
                  QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
                }),
@@ -181,6 +182,7 @@ void CVireoDlg::CreateControls() {
 
   statusLine_ = new QLabel(this);
   statusLine_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  statusLine_->setTextFormat(Qt::PlainText);
   statusLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   place(kStatusLine, statusLine_, QRect(5, 232, 335, 9));
 

@@ -55,7 +55,10 @@ class CVireoDlg : public QDialog, public ToolWindow, public MainWindowActions {
   };
   static constexpr int kFirstLamp = 1017;  // lamps 1-4 are 1017-1020
 
-  CVireoDlg(SettingsStore& settings, ToolFactory tools, QWidget* parent = nullptr);
+  // The resolver serves the window's lookups; tests give a scripted one.
+  CVireoDlg(SettingsStore& settings, ToolFactory tools,
+            std::shared_ptr<Resolver> resolver = std::make_shared<SystemResolver>(),
+            QWidget* parent = nullptr);
   ~CVireoDlg() override;
 
   // ToolWindow: called from tool threads (or, in tests, from this thread).

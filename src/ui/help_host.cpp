@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QScreen>
 
 namespace vireo {
 
@@ -12,7 +13,19 @@ HelpHost::~HelpHost() {
 }
 
 HelpViewer* HelpHost::Viewer() {
-  if (!viewer_) viewer_ = new HelpViewer(mainWindow_);
+  if (viewer_) return viewer_;
+  viewer_ = new HelpViewer(mainWindow_);
+  // Beside the main window where the screen has room, so neither hides the other.
+  if (QScreen* screen = mainWindow_->screen()) {
+    const QRect free = screen->availableGeometry();
+    const QRect main = mainWindow_->frameGeometry();
+    QRect place(QPoint(main.right() + 8, main.top()), viewer_->size());
+    if (place.right() > free.right()) place.moveRight(main.left() - 8);
+    if (place.left() < free.left()) place.moveLeft(free.left());
+    if (place.bottom() > free.bottom()) place.moveBottom(free.bottom());
+    if (place.top() < free.top()) place.moveTop(free.top());
+    viewer_->move(place.topLeft());
+  }
   return viewer_;
 }
 

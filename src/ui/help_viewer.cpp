@@ -42,6 +42,7 @@ HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
   tabs_ = new QTabWidget;
   contents_ = new QTreeWidget;
   contents_->setHeaderHidden(true);
+  contents_->setRootIsDecorated(false);
   tabs_->addTab(contents_, QStringLiteral("目次"));
 
   auto* indexPage = new QWidget;

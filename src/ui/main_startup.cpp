@@ -35,7 +35,6 @@ std::filesystem::path SettingsPathFor(const std::filesystem::path& executable,
 int RunVireo(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vireo"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Vireo"));
   QApplication::setDesktopFileName(QStringLiteral("vireo"));
   QApplication::setWindowIcon(ApplicationIcon());
   QApplication::setFont(DialogFont(10));

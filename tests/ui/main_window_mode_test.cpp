@@ -1,0 +1,201 @@
+// Mode switching, the inputs per mode, the history and the settings button.
+#include <QApplication>
+#include <QDialog>
+
+#include <arpa/inet.h>
+
+#include "main_window_fixture.h"
+#include "ui/main_interface_combo.h"
+#include "ui/result_list_view.h"
+
+namespace vireo::testing {
+namespace {
+
+ResultRow Row(const char* number) {
+  ResultRow row;
+  row.state = 2;
+  std::strcpy(row.column0, number);
+  return row;
+}
+
+QStringList Items(QComboBox* combo) {
+  QStringList items;
+  for (int i = 0; i < combo->count(); ++i) items.append(combo->itemText(i));
+  return items;
+}
+
+TEST_F(MainWindowTest, OpensInTheConnectionTestWithItsTitleColumnsAndInputs) {
+  CVireoDlg& window = Window();
+  EXPECT_EQ(window.CurrentMode(), kConnectionTest);
+  EXPECT_EQ(window.windowTitle(), QString("Vireo - 接続テスト"));
+  EXPECT_EQ(window.ResultList()->Model().columnCount(), 6);
+  EXPECT_FALSE(HostCombo()->isHidden());
+  EXPECT_TRUE(Control(CVireoDlg::kNetworkEdit)->isHidden());
+  EXPECT_FALSE(Control(CVireoDlg::kMaskCombo)->isEnabled());
+  EXPECT_EQ(Control<QComboBox>(CVireoDlg::kMaskCombo)->currentIndex(), -1);
+  EXPECT_EQ(Control<QComboBox>(CVireoDlg::kInterfaceCombo)->currentText(), QString("自動"));
+  EXPECT_EQ(StartButton()->text(), QString("開 始"));
+  EXPECT_TRUE(StartButton()->isDefault());
+  EXPECT_FALSE(Control(CVireoDlg::kLogButton)->isEnabled());
+  EXPECT_EQ(settings_->ReadInt("Interface", "Mode", 0), kConnectionTest);
+  EXPECT_TRUE(window.ModeButton(kConnectionTest)->isChecked());
+  EXPECT_EQ(window.ModeButton(kRouteTrace)->toolTip(), QString("Trace Route"));
+  EXPECT_EQ(window.ModeButton(kNameLookup)->toolTip(), QString("NSLookup"));
+}
+
+TEST_F(MainWindowTest, SwitchingModesRedressesTheWindow) {
+  const struct {
+    ToolMode mode;
+    const char* title;
+    int columns;
+    const char* firstHeader;
+    bool interfaceEnabled;
+  } cases[] = {
+      {kHostSearch, "Vireo - ホスト検索", 6, "HOST", true},
+      {kRouteTrace, "Vireo - ルート調査", 5, "HOP", true},
+      {kNameLookup, "Vireo - ネーム参照", 3, "", false},
+      {kServiceSearch, "Vireo - サービス検索", 4, "Port No.", true},
+      {kConnectionTest, "Vireo - 接続テスト", 6, "No", true},
+  };
+  CVireoDlg& window = Window();
+  for (const auto& c : cases) {
+    window.ModeButton(c.mode)->click();
+    SCOPED_TRACE(c.title);
+    EXPECT_EQ(window.CurrentMode(), c.mode);
+    EXPECT_EQ(window.windowTitle(), QString::fromUtf8(c.title));
+    EXPECT_EQ(window.ResultList()->Model().columnCount(), c.columns);
+    EXPECT_EQ(window.ResultList()->Model().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QString::fromUtf8(c.firstHeader));
+    EXPECT_EQ(Control(CVireoDlg::kInterfaceCombo)->isEnabled(), c.interfaceEnabled);
+    EXPECT_EQ(Control(CVireoDlg::kSettingsButton)->isEnabled(), c.interfaceEnabled);
+    EXPECT_EQ(Control(CVireoDlg::kMaskCombo)->isEnabled(), c.mode == kHostSearch);
+    EXPECT_EQ(settings_->ReadInt("Interface", "Mode", 0), c.mode);
+    EXPECT_TRUE(window.ModeButton(c.mode)->isChecked());
+    EXPECT_EQ(Window().focusWidget(), HostCombo());
+  }
+}
+
+TEST_F(MainWindowTest, HostSearchOffersAutomaticMaskExactlyOnce) {
+  CVireoDlg& window = Window();
+  auto* masks = Control<QComboBox>(CVireoDlg::kMaskCombo);
+  EXPECT_EQ(masks->count(), 9);
+  window.SwitchMode(kHostSearch);
+  window.SwitchMode(kRouteTrace);
+  window.SwitchMode(kHostSearch);
+  EXPECT_EQ(Items(masks).count("自動取得"), 1);
+  EXPECT_EQ(masks->count(), 10);
+  EXPECT_EQ(masks->currentText(), QString("自動取得"));
+  EXPECT_EQ(Control<QLabel>(CVireoDlg::kTargetLabel)->text(), QString("ホスト名・IPアドレス"));
+}
+
+TEST_F(MainWindowTest, HostSearchInTheNetworkFormTakesANetworkAddress) {
+  settings_->WriteInt("MltPingSettings", "HostForm", 0);
+  CVireoDlg& window = Window();
+  window.SwitchMode(kHostSearch);
+  auto* masks = Control<QComboBox>(CVireoDlg::kMaskCombo);
+  EXPECT_EQ(Control<QLabel>(CVireoDlg::kTargetLabel)->text(), QString("ネットワークアドレス"));
+  EXPECT_TRUE(HostCombo()->isHidden());
+  EXPECT_FALSE(Control(CVireoDlg::kNetworkEdit)->isHidden());
+  EXPECT_EQ(Items(masks).count("自動取得"), 0);
+  EXPECT_EQ(masks->currentIndex(), -1);
+  EXPECT_EQ(Window().focusWidget(), Control(CVireoDlg::kNetworkEdit));
+
+  // Without a chosen mask the start only beeps.
+  Control<QLineEdit>(CVireoDlg::kNetworkEdit)->setText("198.18.0.0");
+  window.StartRun();
+  EXPECT_EQ(beeps_, 1);
+  EXPECT_TRUE(started_.empty());
+
+  window.SwitchMode(kConnectionTest);
+  EXPECT_FALSE(HostCombo()->isHidden());
+  EXPECT_TRUE(Control(CVireoDlg::kNetworkEdit)->isHidden());
+  EXPECT_EQ(Control<QLabel>(CVireoDlg::kTargetLabel)->text(), QString("ホスト名・IPアドレス"));
+  EXPECT_FALSE(masks->isEnabled());
+  EXPECT_EQ(masks->currentIndex(), -1);
+}
+
+TEST_F(MainWindowTest, ClickingTheCurrentModeOnlyMovesTheFocus) {
+  CVireoDlg& window = Window();
+  window.HandleToolRow(Row("1"));
+  window.HandleToolRow(Row("2"));
+  StartButton()->setFocus();
+  window.ModeButton(kConnectionTest)->click();
+  EXPECT_EQ(window.ResultList()->RowCount(), 2);
+  EXPECT_TRUE(window.ModeButton(kConnectionTest)->isChecked());
+  EXPECT_EQ(Window().focusWidget(), HostCombo());
+
+  window.ModeButton(kRouteTrace)->click();
+  EXPECT_EQ(window.ResultList()->RowCount(), 0);
+}
+
+TEST_F(MainWindowTest, AStoredModeThatIsNoModeOpensTheConnectionTest) {
+  settings_->WriteInt("Interface", "Mode", 4711);
+  EXPECT_EQ(Window().CurrentMode(), kConnectionTest);
+  EXPECT_EQ(settings_->ReadInt("Interface", "Mode", 0), kConnectionTest);
+}
+
+TEST_F(MainWindowTest, AStoredModeIsRestored) {
+  settings_->WriteInt("InterFace", "Mode", kServiceSearch);
+  EXPECT_EQ(Window().CurrentMode(), kServiceSearch);
+  EXPECT_EQ(Window().windowTitle(), QString("Vireo - サービス検索"));
+}
+
+TEST_F(MainWindowTest, HistoryIsLoadedAndEveryStartRemembersTheTarget) {
+  settings_->WriteString("Input", "000", "old.example");
+  settings_->WriteString("Input", "001", "Lab.Example");
+  CVireoDlg& window = Window();
+  EXPECT_EQ(Items(HostCombo()), QStringList({"old.example", "Lab.Example"}));
+  window.RememberInput("lab.example");
+  EXPECT_EQ(Items(HostCombo()), QStringList({"lab.example", "old.example"}));
+  EXPECT_EQ(HostCombo()->currentText(), QString("lab.example"));
+  EXPECT_EQ(settings_->ReadString("Input", "000"), "lab.example");
+  EXPECT_EQ(settings_->ReadString("Input", "001"), "old.example");
+
+  for (int i = 0; i < 12; ++i) window.RememberInput(QString("host%1").arg(i));
+  EXPECT_EQ(HostCombo()->count(), 10);
+  EXPECT_EQ(settings_->ReadString("Input", "000"), "host11");
+  EXPECT_EQ(settings_->ReadString("Input", "009"), "host2");
+}
+
+TEST_F(MainWindowTest, InterfaceListOffersAutomaticAndTheLocalAddresses) {
+  Window();
+  auto* interfaces = static_cast<InterfaceComboBox*>(Control<QComboBox>(CVireoDlg::kInterfaceCombo));
+  interfaces->SetAddressSource([] {
+    return std::vector<uint32_t>{htonl(0xC6120002), htonl(0x0A000001)};
+  });
+  interfaces->Refill();
+  EXPECT_EQ(Items(interfaces), QStringList({"自動", "198.18.0.2", "10.0.0.1"}));
+  EXPECT_EQ(interfaces->currentIndex(), -1);
+  interfaces->hidePopup();
+  EXPECT_EQ(interfaces->currentText(), QString("自動"));
+
+  // A chosen address is what the tool is handed.
+  interfaces->setCurrentIndex(1);
+  script_ = [](ScriptedTool&) { return 1; };
+  Window().SetHostText("198.18.2.2");
+  Window().StartRun();
+  ASSERT_TRUE(WaitForIdle());
+  ASSERT_EQ(started_.size(), 1u);
+  EXPECT_EQ(started_[0].interfaceAddress, htonl(0xC6120002));
+}
+
+TEST_F(MainWindowTest, HostSearchSettingsThatChangeTheFormChangeTheInputs) {
+  CVireoDlg& window = Window();
+  window.SwitchMode(kHostSearch);
+  ASSERT_FALSE(HostCombo()->isHidden());
+  // The dialog is left with Cancel; the form changes behind it, as if saved.
+  QTimer::singleShot(0, [&] {
+    WaitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
+    settings_->WriteInt("MltPingSettings", "HostForm", 0);
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+  });
+  Control<QPushButton>(CVireoDlg::kSettingsButton)->click();
+  EXPECT_TRUE(HostCombo()->isHidden());
+  EXPECT_FALSE(Control(CVireoDlg::kNetworkEdit)->isHidden());
+  EXPECT_EQ(Control<QLabel>(CVireoDlg::kTargetLabel)->text(), QString("ネットワークアドレス"));
+  EXPECT_EQ(Control<QComboBox>(CVireoDlg::kMaskCombo)->count(), 9);
+  EXPECT_EQ(Window().focusWidget(), Control(CVireoDlg::kNetworkEdit));
+}
+
+}  // namespace
+}  // namespace vireo::testing

@@ -1,0 +1,116 @@
+// The input rules of the main window as pure functions.
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "settings/settings_store.h"
+#include "ui/input_history.h"
+#include "ui/main_window_statistics.h"
+#include "ui/normalize_target.h"
+
+namespace vireo {
+namespace {
+
+TEST(NormalizeTarget, KeepsTheHostPartOfWhatWasTyped) {
+  const struct {
+    const char* typed;
+    const char* target;
+  } cases[] = {
+      {"host.example", "host.example"},
+      {"  \t198.18.2.2 \r\n", "198.18.2.2"},
+      {"  http://www.example.jp/index.html  ", "www.example.jp"},
+      {"ftp:// files.example /pub/", "files.example"},
+      {"https://", ""},                          // ends right after the prefix
+      {"   ", ""},
+      {"host/path/more", "host"},                // a path without a prefix
+      {"a://b://c/d", "b:"},                     // the first "://" counts
+      {"://x", "x"},                             // a prefix at position 0
+      {"　全角　", "　全角　"},                  // full-width blanks belong to the text
+      {"ホスト.example/パス", "ホスト.example"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NormalizeTarget(QString::fromUtf8(c.typed)), QString::fromUtf8(c.target))
+        << "typed: [" << c.typed << "]";
+  }
+}
+
+TEST(InputHistory, MovesTheTextToTheTopInItsNewLetterCase) {
+  const QStringList history = {"alpha", "Beta.Example", "gamma"};
+  EXPECT_EQ(RememberedHistory(history, "beta.example"),
+            QStringList({"beta.example", "alpha", "gamma"}));
+  EXPECT_EQ(RememberedHistory(history, "delta"), QStringList({"delta", "alpha", "Beta.Example", "gamma"}));
+  EXPECT_EQ(RememberedHistory({}, "first"), QStringList({"first"}));
+}
+
+TEST(InputHistory, KeepsTenEntriesAndDropsTheOldest) {
+  QStringList history;
+  for (int i = 0; i < 10; ++i) history.append(QString("host%1").arg(i));
+  const QStringList after = RememberedHistory(history, "new");
+  ASSERT_EQ(after.size(), 10);
+  EXPECT_EQ(after.front(), "new");
+  EXPECT_EQ(after.back(), "host8");
+}
+
+TEST(InputHistory, IsReadUpToTheFirstEmptyKeyAndWrittenUnderItsIndex) {
+  QTemporaryDir dir;
+  SettingsStore store(dir.filePath("vireo.INI").toStdString());
+  store.WriteString("Input", "000", "a.example");
+  store.WriteString("Input", "001", "b.example");
+  store.WriteString("Input", "003", "after.a.gap");
+  EXPECT_EQ(LoadInputHistory(store), QStringList({"a.example", "b.example"}));
+
+  QStringList ten;
+  for (int i = 0; i < 10; ++i) ten.append(QString("h%1").arg(i));
+  SaveInputHistory(store, ten);
+  EXPECT_EQ(store.ReadString("Input", "000"), "h0");
+  EXPECT_EQ(store.ReadString("Input", "009"), "h9");
+  EXPECT_EQ(LoadInputHistory(store), ten);
+}
+
+// A list of rows as the statistics read them: columns 3 and 5.
+CellReader Cells(std::vector<std::array<QString, 6>> rows) {
+  return [rows](int row, int column) { return rows.at(row).at(column); };
+}
+
+TEST(RunStatistics, ConnectionTestSummarisesTheOkRows) {
+  const auto cells = Cells({{"1", "", "", "   12ms", " 64", "ＯＫ"},
+                            {"2", "", "", "    8ms", " 64", "ＯＫ"},
+                            {"3", "", "", "    1ms", "", "タイムアウト"}});
+  EXPECT_EQ(RunStatisticsText(kConnectionTest, 3, cells, 10),
+            QString::fromUtf8("Time ：  Min 8ms    Max 12ms    Avg 10.0ms            "
+                              "Status ：  OK 2    Total 10   "));
+  EXPECT_EQ(RunStatisticsText(kHostSearch, 1, Cells({{"1", "", "", "  5ms", "", "ＯＫ"}}), 254),
+            QString::fromUtf8("Time ：  Min 5ms    Max 5ms    Avg 5.0ms            "
+                              "Status ：  OK 1    Total 254   "));
+}
+
+TEST(RunStatistics, WithoutAnOkRowOnlyTheCountsAreShown) {
+  const auto cells = Cells({{"1", "", "", "", "", "タイムアウト"}});
+  EXPECT_EQ(RunStatisticsText(kConnectionTest, 1, cells, 4),
+            QString::fromUtf8("Status ：  OK 0    Total 4   "));
+}
+
+TEST(RunStatistics, ServiceSearchCountsOpenPorts) {
+  const auto cells = Cells({{"21", "ftp", "", "TCP 接続可", "", ""},
+                            {"22", "ssh", "", "TCP 接続拒否", "", ""},
+                            {"53", "domain", "", "UDP オープン", "", ""}});
+  EXPECT_EQ(RunStatisticsText(kServiceSearch, 3, cells, 100),
+            QString::fromUtf8("Status： OK 2    Total 100   "));
+}
+
+TEST(RunStatistics, RouteTraceAndNameLookupHaveNoSummary) {
+  const auto cells = Cells({{"1", "", "", "ＯＫ", "", "ＯＫ"}});
+  EXPECT_EQ(RunStatisticsText(kRouteTrace, 1, cells, 0), QString());
+  EXPECT_EQ(RunStatisticsText(kNameLookup, 1, cells, 0), QString());
+}
+
+TEST(RunStatistics, TimesReadAsAtoiDoes) {
+  EXPECT_EQ(LeadingInteger("   12"), 12);
+  EXPECT_EQ(LeadingInteger("7x9"), 7);
+  EXPECT_EQ(LeadingInteger("<1"), 0);
+  EXPECT_EQ(LeadingInteger(""), 0);
+  EXPECT_EQ(LeadingInteger(" -3"), -3);
+}
+
+}  // namespace
+}  // namespace vireo

@@ -1,0 +1,349 @@
+// Runs through the real window with scripted tool threads: start, rows,
+// lamps, lookups, stop and the end of a run.
+#include <QApplication>
+#include <QMenu>
+#include <QCloseEvent>
+
+#include <arpa/inet.h>
+
+#include "main_window_fixture.h"
+#include "ui/help_host.h"
+#include "ui/lamp.h"
+#include "workers/probe_total.h"
+#include "workers/scripted_resolver.h"
+
+namespace vireo::testing {
+namespace {
+
+struct ControlStates {
+  QString start;
+  bool startEnabled, settings, interfaces, host, mask, exit, log, closeItem;
+};
+
+ControlStates States(CVireoDlg& window) {
+  std::unique_ptr<QMenu> menu = window.BuildSystemMenu();
+  bool closeItem = false;
+  for (QAction* action : menu->actions()) {
+    if (action->text().startsWith("閉じる")) closeItem = action->isEnabled();
+  }
+  return {window.Control(CVireoDlg::kStartButton)->property("text").toString(),
+          window.Control(CVireoDlg::kStartButton)->isEnabled(),
+          window.Control(CVireoDlg::kSettingsButton)->isEnabled(),
+          window.Control(CVireoDlg::kInterfaceCombo)->isEnabled(),
+          window.Control(CVireoDlg::kHostCombo)->isEnabled(),
+          window.Control(CVireoDlg::kMaskCombo)->isEnabled(),
+          window.Control(CVireoDlg::kExitButton)->isEnabled(),
+          window.Control(CVireoDlg::kLogButton)->isEnabled(),
+          closeItem};
+}
+
+TEST_F(MainWindowTest, EmptyTargetBeepsAndStaysIdle) {
+  CVireoDlg& window = Window();
+  window.HandleToolRow(ResultRow{});
+  window.SetHostText("   http:///path");
+  window.StartRun();
+  EXPECT_EQ(beeps_, 1);
+  EXPECT_TRUE(started_.empty());
+  EXPECT_FALSE(window.RunActive());
+  EXPECT_EQ(StartButton()->text(), QString("開 始"));
+  EXPECT_EQ(window.ResultList()->RowCount(), 1);  // the list stays as it was
+}
+
+TEST_F(MainWindowTest, ARunGoesFromIdleThroughRunningAndStoppingBackToIdle) {
+  CVireoDlg& window = Window();
+  Gate rowsPosted;
+  StartScript([&](ScriptedTool& tool) {
+    tool.PostResultRow(2, {"1", "", "", "    5ms", " 64", "ＯＫ"});
+    rowsPosted.Open();
+    while (!tool.QuitRequested()) CurrentThreadQueue().WaitForWake(-1);
+    return 1;
+  }, "  http://198.18.2.2/index.html ");
+  ASSERT_EQ(started_.size(), 1u);
+  EXPECT_EQ(started_[0].target, "198.18.2.2");
+  EXPECT_EQ(started_[0].mode, kConnectionTest);
+  EXPECT_EQ(started_[0].interfaceAddress, 0u);
+  EXPECT_NE(window.RunningThreadId(), 0u);
+  rowsPosted.Wait();
+  ASSERT_TRUE(WaitUntil([&] { return window.ResultList()->RowCount() == 1; }));
+
+  ControlStates running = States(window);
+  EXPECT_EQ(running.start, QString("停 止"));
+  EXPECT_TRUE(running.startEnabled);
+  EXPECT_FALSE(running.settings || running.interfaces || running.host || running.mask ||
+               running.exit || running.log || running.closeItem);
+  EXPECT_TRUE(window.ModeButton(kRouteTrace)->isEnabled());
+  EXPECT_EQ(Window().focusWidget(), StartButton());
+
+  StartButton()->click();  // stop
+  ControlStates stopping = States(window);
+  EXPECT_EQ(stopping.start, QString("停 止"));
+  EXPECT_FALSE(stopping.startEnabled);
+
+  ASSERT_TRUE(WaitForIdle());
+  ControlStates idle = States(window);
+  EXPECT_EQ(idle.start, QString("開 始"));
+  EXPECT_TRUE(idle.startEnabled && idle.settings && idle.interfaces && idle.host && idle.exit &&
+              idle.log && idle.closeItem);
+  EXPECT_FALSE(idle.mask);
+  EXPECT_EQ(beeps_, 0);  // a stopped run is silent
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(settings_->ReadString("Input", "000"), "198.18.2.2");
+}
+
+TEST_F(MainWindowTest, ACompletedRunSortsSummarisesAndBeeps) {
+  CVireoDlg& window = Window();
+  StartScript([](ScriptedTool& tool) {
+    ProbeTotal = 3;
+    tool.PostResultRow(2, {"2", "198.18.  2.  2", "target", "    8ms", " 64", "ＯＫ"});
+    tool.PostResultRow(0, {"3", "", "", "", "", "タイムアウト"});
+    tool.PostResultRow(2, {"1", "198.18.  2.  2", "target", "   12ms", " 64", "ＯＫ"});
+    return 0;
+  });
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_EQ(Status(), QString::fromUtf8("Time ：  Min 8ms    Max 12ms    Avg 10.0ms            "
+                                        "Status ：  OK 2    Total 3   "));
+  EXPECT_EQ(beeps_, 1);
+  ResultListView* list = window.ResultList();
+  ASSERT_EQ(list->RowCount(), 3);
+  EXPECT_EQ(list->CellText(0, 0), QString("1"));
+  EXPECT_EQ(list->CellText(2, 0), QString("3"));
+  EXPECT_TRUE(Control(CVireoDlg::kLogButton)->isEnabled());
+}
+
+TEST_F(MainWindowTest, AnErrorCodeShowsItsMessageWithoutBeepOrSort) {
+  CVireoDlg& window = Window();
+  StartScript([](ScriptedTool& tool) {
+    tool.PostResultRow(2, {"2", "", "", "    8ms", "", "ＯＫ"});
+    tool.PostResultRow(2, {"1", "", "", "    9ms", "", "ＯＫ"});
+    return 10065;
+  });
+  ASSERT_TRUE(WaitForIdle());
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0], QString("ソケットエラーです。    Code: WSAEHOSTUNREACH"));
+  EXPECT_EQ(beeps_, 0);
+  EXPECT_EQ(window.ResultList()->CellText(0, 0), QString("2"));  // arrival order kept
+  EXPECT_FALSE(Status().isEmpty());                               // the rows still count
+}
+
+TEST_F(MainWindowTest, AnUnknownCodeShowsTheGeneralError) {
+  Window();
+  StartScript([](ScriptedTool&) { return 4711; });
+  ASSERT_TRUE(WaitForIdle());
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0], QString("エラーが発生しました。"));
+}
+
+TEST_F(MainWindowTest, ACompletedRunWithoutRowsBeepsAndLeavesTheStatusEmpty) {
+  Window();
+  StartScript([](ScriptedTool&) { return 0; });
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_EQ(beeps_, 1);
+  EXPECT_TRUE(Status().isEmpty());
+  EXPECT_FALSE(Control(CVireoDlg::kLogButton)->isEnabled());
+}
+
+TEST_F(MainWindowTest, The3001stRowEndsTheRunOutOfMemory) {
+  CVireoDlg& window = Window();
+  StartScript([](ScriptedTool& tool) {
+    for (int i = 1; i <= 3001; ++i) {
+      if (!tool.PostResultRow(2, {std::to_string(i), "", "", "", "", "ＯＫ"})) return 9999;
+    }
+    return 0;
+  });
+  ASSERT_TRUE(WaitForIdle(60000));
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0], QString("メモリ不足です。"));
+  EXPECT_EQ(window.ResultList()->RowCount(), 3000);
+}
+
+TEST_F(MainWindowTest, LampsFollowTheToolAndIgnoreNumbersOutsideOneToFour) {
+  CVireoDlg& window = Window();
+  EXPECT_EQ(window.HandleToolLamp(0, 1), 0);
+  EXPECT_EQ(window.HandleToolLamp(5, 1), 0);
+  for (int lamp = 1; lamp <= 4; ++lamp) EXPECT_FALSE(window.LampControl(lamp)->Lit());
+
+  EXPECT_EQ(window.HandleToolLamp(3, 1), 1);
+  EXPECT_TRUE(window.LampControl(3)->Lit());
+  const int changes = window.LampControl(3)->Changes();
+  EXPECT_EQ(window.HandleToolLamp(3, 7), 1);  // any non-zero state is on: nothing to repaint
+  EXPECT_EQ(window.LampControl(3)->Changes(), changes);
+  EXPECT_EQ(window.HandleToolLamp(3, 0), 1);
+  EXPECT_FALSE(window.LampControl(3)->Lit());
+
+  Gate lit;
+  Gate finish;
+  StartScript([&](ScriptedTool& tool) {
+    tool.SetLamp(2, true);
+    tool.SetLamp(4, true);
+    lit.Open();
+    finish.Wait();
+    tool.SetLamp(2, false);
+    return 1;
+  });
+  lit.Wait();
+  EXPECT_TRUE(WaitUntil([&] { return window.LampControl(2)->Lit() && window.LampControl(4)->Lit(); }));
+  finish.Open();
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_FALSE(window.LampControl(2)->Lit());
+}
+
+TEST_F(MainWindowTest, LookupsOnTheWindowThreadArePendingUntilTheAnswerArrives) {
+  auto resolver = std::make_shared<ScriptedResolver>();
+  resolver->byName["lab-target"] = HostAnswer{0, HostEntry{"lab-target", {"alias"}, 4, {htonl(0xC6120202)}}};
+  resolver->HoldAnswers();
+  CVireoDlg& window = Window(resolver);
+  ASSERT_EQ(window.RequestHostByName(0, "lab-target"), 0);
+  const HostEntry* entry = nullptr;
+  EXPECT_EQ(window.PollHostResult(0, &entry), 0);
+  EXPECT_EQ(entry, nullptr);  // pending
+  resolver->ReleaseAnswers();
+  ASSERT_TRUE(WaitUntil([&] { return window.PollHostResult(0, &entry) != 0 || entry != nullptr; }));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->officialName, "lab-target");
+  EXPECT_EQ(entry->addresses, std::vector<uint32_t>{htonl(0xC6120202)});
+
+  ASSERT_EQ(window.RequestHostByName(0, "nowhere"), 0);
+  ASSERT_TRUE(WaitUntil([&] {
+    entry = nullptr;
+    return window.PollHostResult(0, &entry) != 0;
+  }));
+  EXPECT_EQ(window.PollHostResult(0, &entry), 11001);
+}
+
+TEST_F(MainWindowTest, ToolThreadsResolveThroughTheWindow) {
+  auto resolver = std::make_shared<ScriptedResolver>();
+  resolver->byName["lab-target"] = HostAnswer{0, HostEntry{"lab-target", {}, 4, {htonl(0xC6120202)}}};
+  resolver->byAddress[htonl(0xC6120202)] = HostAnswer{0, HostEntry{"lab-target.lab  ", {}, 4, {}}};
+  resolver->byPort[{80, "tcp"}] = ServiceAnswer{0, ServiceEntry{"http", {}, 80, "tcp"}};
+  CVireoDlg& window = Window(resolver);
+  uint32_t address = 0;
+  std::string name, unknown, service;
+  StartScript([&](ScriptedTool& tool) {
+    if (!tool.ResolveHostAddress("lab-target", &address)) return 9998;
+    if (!tool.LookupHostName(address, &name)) return 9998;
+    if (!tool.LookupHostName(htonl(0xC6120203), &unknown)) return 9998;
+    if (!tool.LookupServiceName(80, true, &service)) return 9998;
+    return 1;
+  });
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(address, htonl(0xC6120202));
+  EXPECT_EQ(name, "lab-target.lab");
+  EXPECT_EQ(unknown, "＜不明＞");
+  EXPECT_EQ(service, "http");
+  EXPECT_FALSE(window.LampControl(1)->Lit());
+}
+
+TEST_F(MainWindowTest, AStopDuringASlowLookupEndsTheRunWithLampOneOff) {
+  auto resolver = std::make_shared<ScriptedResolver>();
+  resolver->HoldAnswers();
+  CVireoDlg& window = Window(resolver);
+  StartScript([&](ScriptedTool& tool) {
+    uint32_t address = 0;
+    return tool.ResolveHostAddress("slow.lab", &address) ? 0 : 1;
+  });
+  ASSERT_TRUE(WaitUntil([&] { return window.LampControl(1)->Lit(); }));
+  window.RequestStop();
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_FALSE(window.LampControl(1)->Lit());
+  EXPECT_EQ(beeps_, 0);
+  EXPECT_TRUE(messages_.empty());
+  resolver->ReleaseAnswers();
+}
+
+TEST_F(MainWindowTest, AnotherModeDuringARunStopsItAndDropsItsLateRows) {
+  CVireoDlg& window = Window();
+  Gate switched;
+  StartScript([&](ScriptedTool& tool) {
+    switched.Wait();
+    tool.PostResultRow(2, {"1", "", "", "    1ms", "", "ＯＫ"});
+    while (!tool.QuitRequested()) CurrentThreadQueue().WaitForWake(-1);
+    return 1;
+  });
+  window.ModeButton(kRouteTrace)->click();
+  EXPECT_EQ(window.CurrentMode(), kRouteTrace);
+  EXPECT_FALSE(StartButton()->isEnabled());
+  EXPECT_FALSE(Control(CVireoDlg::kSettingsButton)->isEnabled());  // until the run ends
+  switched.Open();
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_EQ(window.ResultList()->RowCount(), 0);
+  EXPECT_TRUE(Control(CVireoDlg::kSettingsButton)->isEnabled());
+  EXPECT_FALSE(Control(CVireoDlg::kMaskCombo)->isEnabled());
+}
+
+TEST_F(MainWindowTest, ClosingDuringARunWaitsForItsEnd) {
+  CVireoDlg& window = Window();
+  StartScript([](ScriptedTool& tool) {
+    while (!tool.QuitRequested()) CurrentThreadQueue().WaitForWake(-1);
+    return 1;
+  });
+  window.reject();  // Escape
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(StartButton()->isEnabled());
+  window.close();  // the window manager's close: stops, then closes
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(StartButton()->isEnabled());
+  ASSERT_TRUE(WaitUntil([&] { return !window.isVisible(); }));
+  EXPECT_FALSE(window.RunActive());
+}
+
+TEST_F(MainWindowTest, PlacementIsRestoredOnlyWhenAllFourValuesAreStored) {
+  settings_->WriteInt("Interface", "x", 10);
+  settings_->WriteInt("Interface", "y", 20);
+  settings_->WriteInt("Interface", "cx", 600);
+  settings_->WriteInt("Interface", "cy", 500);
+  CVireoDlg& window = Window();
+  EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(10, 20));
+  EXPECT_EQ(window.frameGeometry().height(), 500);
+  const int fixedWidth = window.width();
+  EXPECT_EQ(window.minimumWidth(), window.maximumWidth());  // only the height changes
+
+  window.resize(fixedWidth, 450);
+  window.move(30, 40);
+  window.accept();
+  EXPECT_EQ(settings_->ReadInt("Interface", "x", -1), window.frameGeometry().x());
+  EXPECT_EQ(settings_->ReadInt("Interface", "cy", -1), window.frameGeometry().height());
+  EXPECT_EQ(settings_->ReadInt("Interface", "cx", -1), window.frameGeometry().width());
+}
+
+TEST_F(MainWindowTest, PartialPlacementIsIgnored) {
+  settings_->WriteInt("Interface", "x", 10);
+  settings_->WriteInt("Interface", "y", 20);
+  settings_->WriteInt("Interface", "cx", 600);
+  CVireoDlg& window = Window();
+  const QRect list = window.Control(CVireoDlg::kResultList)->geometry();
+  const QRect status = window.Control(CVireoDlg::kStatusLine)->geometry();
+  EXPECT_EQ(status.bottom(), window.rect().bottom() - 4);
+  EXPECT_EQ(list.bottom(), status.top() - 5);
+  window.resize(window.width(), window.height() + 100);
+  EXPECT_EQ(window.Control(CVireoDlg::kResultList)->height(), list.height() + 100);
+}
+
+TEST_F(MainWindowTest, TheHelpContentsOpenOnceAtTheFirstShowing) {
+  settings_->WriteInt("Interface", "ecf", 0);
+  CVireoDlg& window = Window();
+  EXPECT_TRUE(window.Help().Visible());
+  EXPECT_EQ(window.Help().Viewer()->CurrentPage(), QString("index.html"));
+  EXPECT_EQ(settings_->ReadInt("Interface", "ecf", 0), 1);
+  window.Help().ShowTopic(0x20000 + 102);
+  EXPECT_EQ(window.Help().Viewer()->CurrentPage(), QString("main_window.html"));
+  window.accept();
+  EXPECT_FALSE(window.Help().Visible());  // the help goes with the main window
+}
+
+TEST_F(MainWindowTest, SystemMenuGreysSizeAlwaysAndCloseDuringARun) {
+  CVireoDlg& window = Window();
+  std::unique_ptr<QMenu> menu = window.BuildSystemMenu();
+  QStringList texts;
+  for (QAction* action : menu->actions()) {
+    texts.append(action->isSeparator() ? "-" : action->text());
+    if (action->text().startsWith("サイズ変更")) {
+      EXPECT_FALSE(action->isEnabled());
+    }
+  }
+  EXPECT_EQ(texts, QStringList({"最小化 (&N)", "サイズ変更 (&S)", "-", "閉じる (&C)\tAlt+F4", "-",
+                                "ヘルプ目次 (&H)...", "バージョン情報 (&A)..."}));
+}
+
+}  // namespace
+}  // namespace vireo::testing
