@@ -1,0 +1,211 @@
+// Figures for the connection test and the host search in the network lab:
+// wall time against the schedule, the process's CPU time, and round-trip
+// times next to ping's and fping's on the same path. Prints, asserts nothing.
+//   sudo build/ping_bench
+#include <arpa/inet.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <numeric>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "lab_network.h"
+#include "net/ipv4_address.h"
+#include "support/recording_window.h"
+#include "tools/ping_test_support.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using vireo::testing::RecordingWindow;
+using vireo::testing::TempSettings;
+
+// Notes when the send and receive lamps go out: the end of the probing.
+class TimingWindow : public RecordingWindow {
+ public:
+  void NotifyLamp(uint32_t threadId, int lamp, int state) override {
+    RecordingWindow::NotifyLamp(threadId, lamp, state);
+    if (lamp == 4 && state == 0) {
+      std::lock_guard lock(mutex_);
+      probingEnded_ = Clock::now();
+    }
+  }
+  Clock::time_point ProbingEnded() const {
+    std::lock_guard lock(mutex_);
+    return probingEnded_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  Clock::time_point probingEnded_{};
+};
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+struct Stats {
+  std::size_t count = 0;
+  double min = 0, avg = 0, max = 0, median = 0;
+};
+
+Stats Summarise(std::vector<double> values) {
+  Stats s;
+  if (values.empty()) return s;
+  std::sort(values.begin(), values.end());
+  s.count = values.size();
+  s.min = values.front();
+  s.max = values.back();
+  s.avg = std::accumulate(values.begin(), values.end(), 0.0) / values.size();
+  s.median = values[values.size() / 2];
+  return s;
+}
+
+void PrintStats(const char* who, const Stats& s) {
+  std::printf("  %-8s n=%3zu  min %7.3f  avg %7.3f  median %7.3f  max %7.3f ms\n", who, s.count, s.min,
+              s.avg, s.median, s.max);
+}
+
+std::vector<double> Matches(const std::string& text, const std::string& pattern) {
+  std::vector<double> values;
+  const std::regex re(pattern);
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it) {
+    values.push_back(std::stod((*it)[1]));
+  }
+  return values;
+}
+
+struct Run {
+  int32_t result = -1;
+  double wall = 0, probing = 0, cpu = 0;
+  std::vector<std::vector<std::string>> rows;
+};
+
+Run Measure(TimingWindow& window, const TempSettings& settings, const vireo::testing::PingStart& start) {
+  Run run;
+  const double cpuBefore = CpuSeconds();
+  const auto begin = Clock::now();
+  vireo::testing::StartPing(window, settings, start);
+  run.result = window.WaitForEnd(120000).value_or(-1);
+  const auto end = Clock::now();
+  run.cpu = CpuSeconds() - cpuBefore;
+  run.wall = Seconds(end - begin);
+  run.probing = Seconds(window.ProbingEnded() - begin);
+  run.rows = window.RowTexts();
+  return run;
+}
+
+std::vector<double> OkTimes(const Run& run) {
+  std::vector<double> times;
+  for (const auto& row : run.rows) {
+    if (row[5] == "ＯＫ") times.push_back(std::stoi(row[3]));
+  }
+  return times;
+}
+
+// One 100-probe run at 10 ms interval through both routers, then ping (and
+// fping) over the same path. `delayMs` 0: the target's kernel answers.
+void ConnectionTest(lab::ChainLab& chain, int delayMs) {
+  std::optional<lab::Process> responder;
+  if (delayMs > 0) {
+    responder.emplace(chain.lab.SpawnResponder(chain.target, {"--delay", std::to_string(delayMs)}));
+  }
+  Run run;
+  {
+    const auto inside = chain.lab.Enter(chain.client);
+    TimingWindow window;
+    TempSettings settings;
+    settings.Set("PingSettings", "TestCount", 100)
+        .Set("PingSettings", "TestDelay", 10)
+        .Set("PingSettings", "Timeout", 1)
+        .Set("PingSettings", "NS Lookup", 0);
+    run = Measure(window, settings, {chain.targetAddress});
+  }
+  const double schedule = 99 * 0.010 + delayMs / 1000.0;
+
+  std::printf("connection test: 100 probes, 10 ms interval, 2 routers, %s\n",
+              delayMs > 0 ? ("responder delaying " + std::to_string(delayMs) + " ms").c_str()
+                          : "answered by the target's kernel");
+  std::printf("  result %d, rows %zu\n", run.result, run.rows.size());
+  std::printf("  probing done after %.3f s (schedule %.3f s), run ended after %.3f s"
+              " (one row per 50 ms pass)\n", run.probing, schedule, run.wall);
+  std::printf("  process CPU %.3f s = %.2f %% of wall time\n", run.cpu, 100 * run.cpu / run.wall);
+
+  const std::string ping = chain.lab.Output(chain.client, "ping -n -c 100 -i 0.01 " + chain.targetAddress);
+  const Stats ours = Summarise(OkTimes(run));
+  const Stats pings = Summarise(Matches(ping, "time=([0-9.]+) ms"));
+  PrintStats("vireo", ours);
+  const std::vector<double> times = OkTimes(run);
+  std::printf("  vireo probes more than 1 ms above the minimum:");
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    if (times[i] > ours.min + 1) std::printf(" #%zu %.0f ms", i + 1, times[i]);
+  }
+  std::printf("\n");
+  PrintStats("ping", pings);
+  std::printf("  vireo - ping: median %+.3f ms, average %+.3f ms\n", ours.median - pings.median,
+              ours.avg - pings.avg);
+  if (delayMs == 0) {
+    const std::string fping =
+        chain.lab.Output(chain.client, "fping -C 100 -p 10 -q " + chain.targetAddress + " 2>&1");
+    const Stats fpings = Summarise(Matches(fping.substr(fping.find(':') + 1), "([0-9]+\\.[0-9]+)"));
+    PrintStats("fping", fpings);
+    std::printf("  vireo - fping: median %+.3f ms, average %+.3f ms\n", ours.median - fpings.median,
+                ours.avg - fpings.avg);
+  }
+  std::printf("\n");
+}
+
+void HostSearch() {
+  lab::LanLab lan(3);
+  std::printf("host search: 198.18.4.0/24, 3 hosts + the client answering, timeout 1 s\n");
+  const std::string fping =
+      lan.lab.Output(lan.client, "fping -a -e -q -r 1 -t 300 -g 198.18.4.0/24; true", std::chrono::seconds(60));
+  const auto inside = lan.lab.Enter(lan.client);
+  TimingWindow window;
+  TempSettings settings;
+  settings.Set("MltPingSettings", "Timeout", 1)
+      .Set("MltPingSettings", "NS Lookup", 0)
+      .Set("MltPingSettings", "ErrorDisplay", 0);
+  const Run run = Measure(window, settings, {"198.18.4.10", 0, 1, inet_addr("255.255.255.0")});
+  const double schedule = 253 * 0.100 + 1.0;
+
+  std::printf("  result %d, rows %zu\n", run.result, run.rows.size());
+  std::printf("  probing done after %.3f s (schedule %.3f s: 254 sends 100 ms apart, 1 s timeout),"
+              " run ended after %.3f s\n", run.probing, schedule, run.wall);
+  std::printf("  process CPU %.3f s = %.2f %% of wall time\n", run.cpu, 100 * run.cpu / run.wall);
+  std::printf("  vireo found:");
+  for (const auto& row : run.rows) std::printf(" %s (%s)", vireo::UnpadAddress(row[1]).c_str(), row[3].c_str());
+  std::printf("\n  fping -a found: ");
+  for (char c : fping) std::putchar(c == '\n' ? ' ' : c);
+  std::printf("\n");
+}
+
+}  // namespace
+
+int main() {
+  if (const std::string reason = lab::UnavailableReason(); !reason.empty()) {
+    std::fprintf(stderr, "network lab unavailable: %s\n", reason.c_str());
+    return 2;
+  }
+  try {
+    lab::ChainLab chain;
+    ConnectionTest(chain, 20);
+    ConnectionTest(chain, 0);
+    HostSearch();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
+  return 0;
+}
