@@ -50,7 +50,10 @@ ProbeDispatcher::~ProbeDispatcher() {
   thread_.Join();
 }
 
-bool ProbeDispatcher::Start() { return thread_.Start(); }
+bool ProbeDispatcher::Start() {
+  // Without the completion descriptor the loop could not sleep between events.
+  return completion_->Fd() >= 0 && thread_.Start();
+}
 
 int32_t ProbeDispatcher::Run() {
   const int32_t result = CheckReachability();

@@ -322,13 +322,17 @@ TEST_F(ServiceSearchLab, StopEndsEveryProbeAndTheRunWithOne) {
   RecordingWindow window;
   ResetPeakProbeThreads();
   bool full = false;
+  bool endedBeforeProbeTimeout = false;
   const int32_t result = Search(
       {{"StartPort", 1000}, {"EndPort", 1999}, {"Timeout", 30}, {"ErrorDisplay", 1}}, window,
       [&](ThreadQueue& queue) {
         full = WaitUntil([] { return LiveProbeThreads() == 32; }, 10000);
         queue.PostQuit();
+        // The probes would wait 30 s for their dropped ports; the stop wakes them.
+        endedBeforeProbeTimeout = window.WaitForEnd(10000).has_value();
       });
   EXPECT_TRUE(full) << "32 probes in flight before the stop";
+  EXPECT_TRUE(endedBeforeProbeTimeout);
   EXPECT_EQ(result, 1);
   EXPECT_EQ(LiveProbeThreads(), 0);
   EXPECT_EQ(PeakProbeThreads(), 32);
