@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Builds Vireo, installs it (the executable gets cap_net_raw when run as root)
-# and starts it.
+# and starts it. As root it installs into /usr/local, otherwise into ~/.local;
+# VIREO_PREFIX chooses another place.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if [ "$(id -u)" -eq 0 ]; then default_prefix=/usr/local; else default_prefix="$HOME/.local"; fi
+prefix="${VIREO_PREFIX:-$default_prefix}"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX="$prefix"
 cmake --build build -j"$(nproc)"
-exec ./build/vireo "$@"
+cmake --install build
+exec "$prefix/bin/vireo" "$@"
