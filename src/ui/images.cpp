@@ -166,7 +166,7 @@ QPixmap ModeButtonImage(ToolMode mode, bool selected, QSize size, const QFont& f
   p.setFont(face);
   const QString name = ModeCaption(mode);
   const QFontMetrics metrics(face);
-  const int side = std::min(16, size.height());
+  const int side = std::min(18, size.height());
   const int gap = 4;
   const int textWidth = metrics.horizontalAdvance(name);
   const int left = std::max(0, (size.width() - side - gap - textWidth) / 2);

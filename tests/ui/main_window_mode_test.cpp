@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 
 #include "main_window_fixture.h"
+#include "ui/help_host.h"
 #include "ui/main_interface_combo.h"
 #include "ui/result_list_view.h"
 
@@ -195,6 +196,48 @@ TEST_F(MainWindowTest, HostSearchSettingsThatChangeTheFormChangeTheInputs) {
   EXPECT_EQ(Control<QLabel>(CVireoDlg::kTargetLabel)->text(), QString("ネットワークアドレス"));
   EXPECT_EQ(Control<QComboBox>(CVireoDlg::kMaskCombo)->count(), 9);
   EXPECT_EQ(Window().focusWidget(), Control(CVireoDlg::kNetworkEdit));
+}
+
+}  // namespace
+}  // namespace vireo::testing
+
+namespace vireo::testing {
+namespace {
+
+TEST_F(MainWindowTest, SettingsHelpOpensOverTheModalDialogAndReturnsAfterwards) {
+  CVireoDlg& window = Window();
+  QString page;
+  QWidget* viewerParent = nullptr;
+  QWidget* dialog = nullptr;
+  QTimer::singleShot(0, [&] {
+    WaitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
+    dialog = QApplication::activeModalWidget();
+    if (auto* help = dialog->findChild<QPushButton*>("button57670")) help->click();
+    page = window.Help().Viewer()->CurrentPage();
+    viewerParent = window.Help().Viewer()->parentWidget();
+    qobject_cast<QDialog*>(dialog)->reject();
+  });
+  Control<QPushButton>(CVireoDlg::kSettingsButton)->click();
+  EXPECT_EQ(page, QString("settings_ping.html"));
+  EXPECT_EQ(viewerParent, dialog);  // usable while the dialog is modal
+  EXPECT_EQ(window.Help().Viewer()->parentWidget(), &window);
+  EXPECT_TRUE(window.Help().Visible());
+}
+
+TEST_F(MainWindowTest, TheAboutBoxNamesTheVersion) {
+  CVireoDlg& window = Window();
+  QString title;
+  QStringList texts;
+  QTimer::singleShot(0, [&] {
+    WaitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
+    QWidget* box = QApplication::activeModalWidget();
+    title = box->windowTitle();
+    for (QLabel* label : box->findChildren<QLabel*>()) texts.append(label->text());
+    qobject_cast<QDialog*>(box)->accept();
+  });
+  window.ShowAboutBox();
+  EXPECT_EQ(title, QString("ﾊﾞｰｼﾞｮﾝ情報 Vireo"));
+  EXPECT_TRUE(texts.contains("Vireo Version 3.0"));
 }
 
 }  // namespace
