@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <limits>
 #include <new>
+#include <optional>
 
 #include "net/ipv4_address.h"
 #include "net/socket_error.h"

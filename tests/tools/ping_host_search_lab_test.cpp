@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <regex>
 #include <set>
@@ -150,10 +151,13 @@ TEST(HostSearchLab, UnansweredMaskQueryGivesUpAfterFiveRequests) {
   RecordingWindow fromElsewhere;
   RecordingWindow silent;
   TempSettings settings;
+  const auto start = std::chrono::steady_clock::now();
   StartPing(fromElsewhere, settings, {lan.hostAddresses[0], 0, 1, 0});
   StartPing(silent, settings, {lan.hostAddresses[2], 0, 1, 0});
   EXPECT_EQ(fromElsewhere.WaitForEnd(10000), std::optional<int32_t>(4099));
   EXPECT_EQ(silent.WaitForEnd(10000), std::optional<int32_t>(4099));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000 - 5))
+      << "five waits of a second each";
   for (const RecordingWindow* window : {&fromElsewhere, &silent}) {
     EXPECT_EQ(LampOnCount(*window, 4), 5) << "the receive lamp blinks once per request";
     EXPECT_TRUE(AllLampsOff(*window));

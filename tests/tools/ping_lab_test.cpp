@@ -63,6 +63,7 @@ TEST(PingLab, RowsShowWhatTheNetworkAnswered) {
     std::string name;
     std::string ttl;
     int lookups;
+    std::string target = "";  // "" : the chain's target
   };
   lab::ChainLab chain;
   const std::string target = Padded(chain.targetAddress);
@@ -79,6 +80,8 @@ TEST(PingLab, RowsShowWhatTheNetworkAnswered) {
        {{"TestCount", 3}, {"TestDelay", 100}}, 3, 2, "ＯＫ", target, "target.lab", " 62", 1},
       {"a reply later than the timeout is a timeout", {"--delay", "1001"},
        {{"Timeout", 1}, {"TestCount", 2}, {"TestDelay", 100}}, 2, 0, "タイムアウト", "", "", "", 0},
+      {"a network no router knows", {}, {{"TestCount", 2}, {"TestDelay", 50}}, 2, 1,
+       "ネットワーク到着不可", Padded(chain.router1Address), "＜不明＞", " 64", 1, "198.18.9.9"},
   };
   const auto inside = chain.lab.Enter(chain.client);
   for (const Case& c : cases) {
@@ -88,7 +91,8 @@ TEST(PingLab, RowsShowWhatTheNetworkAnswered) {
     TempSettings settings;
     for (const auto& [key, value] : c.settings) settings.Set(kSection, key, value);
 
-    EXPECT_EQ(RunPing(window, settings, {chain.targetAddress}), 0) << c.what;
+    const std::string target = c.target.empty() ? chain.targetAddress : c.target;
+    EXPECT_EQ(RunPing(window, settings, {target}), 0) << c.what;
     EXPECT_EQ(ProbeTotal.load(), c.probes) << c.what;
     const auto rows = window.Rows();
     const auto texts = window.RowTexts();
@@ -186,6 +190,18 @@ TEST(PingLab, RejectedTargetsSendNoPacket) {
   }
   const std::string counters = chain.lab.Output(chain.client, "nft list table ip vireo_ping_test");
   EXPECT_NE(counters.find("packets 0 bytes 0"), std::string::npos) << counters;
+}
+
+TEST(PingLab, SendFailureEndsTheRunWithItsSocketError) {
+  LAB_REQUIRE();
+  lab::Lab lab;
+  const std::string alone = lab.AddHost("alone");  // no interface but lo, no route
+  const auto inside = lab.Enter(alone);
+  RecordingWindow window;
+  TempSettings settings;
+  EXPECT_EQ(RunPing(window, settings, {"198.18.9.9"}), 10051);  // WSAENETUNREACH
+  EXPECT_TRUE(window.Rows().empty());
+  EXPECT_TRUE(AllLampsOff(window));
 }
 
 TEST(PingLab, StopEndsTheRunWithOneWhileProbingOrLookingUp) {
