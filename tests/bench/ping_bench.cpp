@@ -155,9 +155,10 @@ void ConnectionTest(lab::ChainLab& chain, int delayMs) {
   PrintStats("ping", pings);
   std::printf("  vireo - ping: median %+.3f ms, average %+.3f ms\n", ours.median - pings.median,
               ours.avg - pings.avg);
-  if (delayMs == 0) {
-    const std::string fping =
-        chain.lab.Output(chain.client, "fping -C 100 -p 10 -q " + chain.targetAddress + " 2>&1");
+  {
+    // fping's per-probe timeout defaults to the period; allow for the delay.
+    const std::string fping = chain.lab.Output(
+        chain.client, "fping -C 100 -p 10 -t 1000 -q " + chain.targetAddress + " 2>&1");
     const Stats fpings = Summarise(Matches(fping.substr(fping.find(':') + 1), "([0-9]+\\.[0-9]+)"));
     PrintStats("fping", fpings);
     std::printf("  vireo - fping: median %+.3f ms, average %+.3f ms\n", ours.median - fpings.median,
