@@ -10,6 +10,7 @@
 #include <system_error>
 #include <cstring>
 #include <thread>
+#include <type_traits>
 
 #include "net/cp932.h"
 #include "net/socket_error.h"
@@ -165,28 +166,32 @@ int32_t CToolThread::AwaitServiceLookup(const ServiceEntry** entry) {
       entry);
 }
 
+template <typename Entry>
+bool CToolThread::AwaitRequested(int32_t refused, const Entry** entry) {
+  *entry = nullptr;
+  int32_t result = refused;
+  if (result == 0) {
+    if constexpr (std::is_same_v<Entry, HostEntry>) {
+      result = AwaitHostLookup(entry);
+    } else {
+      result = AwaitServiceLookup(entry);
+    }
+    if (result != 1) return true;  // an answer, or a failed lookup (*entry null)
+  }
+  SetLastSocketError(result);
+  return false;
+}
+
 bool CToolThread::ResolveHostAddress(const std::string& text, uint32_t* address) {
   const uint32_t parsed = inet_addr(text.c_str());
   if (parsed != 0 && parsed != INADDR_NONE) {
     *address = parsed;
     return true;
   }
-  const int32_t refused = owner_->RequestHostByName(threadId_, text.c_str());
-  if (refused != 0) {
-    SetLastSocketError(refused);
-    return false;
-  }
   const HostEntry* entry = nullptr;
-  const int32_t result = AwaitHostLookup(&entry);
-  if (result == 1) {
-    SetLastSocketError(1);
-    return false;
-  }
-  if (result != 0 || entry->addressLength != 4 || entry->addresses.empty()) {
-    *address = INADDR_NONE;
-  } else {
-    *address = entry->addresses.front();
-  }
+  if (!AwaitRequested(owner_->RequestHostByName(threadId_, text.c_str()), &entry)) return false;
+  const bool usable = entry != nullptr && entry->addressLength == 4 && !entry->addresses.empty();
+  *address = usable ? entry->addresses.front() : INADDR_NONE;
   return true;
 }
 
@@ -196,36 +201,18 @@ bool CToolThread::LookupHostName(uint32_t address, std::string* name) {
     *name = cached->second;
     return true;
   }
-  const int32_t refused = owner_->RequestHostByAddr(threadId_, address);
-  if (refused != 0) {
-    SetLastSocketError(refused);
-    return false;
-  }
   const HostEntry* entry = nullptr;
-  const int32_t result = AwaitHostLookup(&entry);
-  if (result == 1) {
-    SetLastSocketError(1);
-    return false;
-  }
-  *name = result != 0 ? std::string(kUnknownName) : TrimTrailingWhiteSpace(entry->officialName);
+  if (!AwaitRequested(owner_->RequestHostByAddr(threadId_, address), &entry)) return false;
+  *name = entry ? TrimTrailingWhiteSpace(entry->officialName) : std::string(kUnknownName);
   hostNames_[address] = *name;
   return true;
 }
 
 bool CToolThread::LookupServiceName(uint16_t port, bool tcp, std::string* name) {
   std::lock_guard lock(ServiceLookupLock());
-  const int32_t refused = owner_->RequestServiceByPort(threadId_, port, tcp);
-  if (refused != 0) {
-    SetLastSocketError(refused);
-    return false;
-  }
   const ServiceEntry* entry = nullptr;
-  const int32_t result = AwaitServiceLookup(&entry);
-  if (result == 1) {
-    SetLastSocketError(1);
-    return false;
-  }
-  *name = result != 0 ? std::string(kUnknownName) : TrimTrailingWhiteSpace(entry->name);
+  if (!AwaitRequested(owner_->RequestServiceByPort(threadId_, port, tcp), &entry)) return false;
+  *name = entry ? TrimTrailingWhiteSpace(entry->name) : std::string(kUnknownName);
   return true;
 }
 

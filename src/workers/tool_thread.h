@@ -73,6 +73,11 @@ class CToolThread {
   void ThreadMain();
   template <typename Entry, typename Poll>
   int32_t AwaitLookup(Poll poll, const Entry** entry);
+  // The lookup wait after a request: false with the code in the last socket
+  // error when the request was refused or a quit came; true with *entry null
+  // when the lookup itself failed.
+  template <typename Entry>
+  bool AwaitRequested(int32_t refused, const Entry** entry);
 
   ToolWindow* owner_ = nullptr;                          // not owned
   std::unordered_map<uint32_t, std::string> hostNames_;  // address -> name, this run
