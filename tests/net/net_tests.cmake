@@ -9,6 +9,7 @@ add_executable(net_tests
   ${CMAKE_CURRENT_LIST_DIR}/cp932_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/string_table_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/probe_socket_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/raw_socket_rights_test.cpp
 )
 target_include_directories(net_tests PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(net_tests PRIVATE vireo_net GTest::gtest_main)

@@ -85,6 +85,26 @@ TEST_F(SettingsStoreTest, HandWrittenFileWithCarriageReturnsReads) {
   EXPECT_EQ(store_.ReadInt("PortScanSettings", "EndPort", 255), 443);
 }
 
+TEST_F(SettingsStoreTest, BrokenOrUnreadableFileYieldsDefaults) {
+  const std::pair<std::string, int> broken[] = {
+      {std::string("\0\xff\xfe[Ping", 7), 10},                          // binary junk
+      {"[PingSettings\nTestCount=3\n", 10},                              // section never closed
+      {"TestCount=3\n[PingSettings]\n=7\nTestCount\n", 10},             // no section, no '='
+      {"[PingSettings]\nTestCount=" + std::string(5000, '9') + "\n", INT_MAX},  // too big
+  };
+  for (const auto& [text, count] : broken) {
+    WriteText(file_, text);
+    EXPECT_EQ(store_.ReadInt("PingSettings", "TestCount", 10), count);
+    EXPECT_EQ(store_.ReadInt("PingSettings", "TTL", 64), 64);
+  }
+  // A folder where the file should be: nothing to read, and writing fails quietly.
+  std::filesystem::remove(file_);
+  std::filesystem::create_directory(file_);
+  EXPECT_EQ(store_.ReadInt("PingSettings", "TestCount", 10), 10);
+  store_.WriteInt("PingSettings", "TestCount", 3);
+  EXPECT_EQ(store_.ReadInt("PingSettings", "TestCount", 10), 10);
+}
+
 TEST_F(SettingsStoreTest, WritingKeepsEveryOtherKeyAndSection) {
   WriteText(file_, "[A]\nx=1\ny=2\n[B]\nx=3\n");
   store_.WriteInt("A", "x", 9);
