@@ -1,0 +1,16 @@
+# The end-to-end test: the real vireo window on a private X display (Xvfb),
+# driven by xdotool inside the network lab, read back through its clipboard
+# export. Needs root for the lab, like the other lab tests.
+if(TARGET vireo)
+  add_executable(vireo_e2e_tests
+    ${CMAKE_CURRENT_LIST_DIR}/e2e_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/log_table.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/vireo_session.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/x_display.cpp
+  )
+  target_link_libraries(vireo_e2e_tests PRIVATE vireo_lab GTest::gtest_main)
+  target_compile_definitions(vireo_e2e_tests PRIVATE VIREO_EXECUTABLE="$<TARGET_FILE:vireo>")
+  add_dependencies(vireo_e2e_tests vireo)
+  gtest_discover_tests(vireo_e2e_tests DISCOVERY_TIMEOUT 30
+                       PROPERTIES LABELS e2e TIMEOUT 300)
+endif()

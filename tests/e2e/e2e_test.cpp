@@ -1,0 +1,370 @@
+// The whole program, used the way a person uses it: the real vireo window on
+// an X display, clicks and keystrokes, a real network in the lab, and the
+// results read back through the program's own clipboard export. Each mode's
+// rows are compared with what the lab's own tools (ping, traceroute, fping,
+// getent, ss) say about the same network.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "lab_network.h"
+#include "log_table.h"
+#include "vireo_session.h"
+#include "x_display.h"
+
+namespace e2e {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// Short timeouts keep every run to a few seconds.
+std::string Settings(int testCount = 10) {
+  return "[Interface]\n"
+         "ecf=1\n"
+         "[PingSettings]\n"
+         "TestCount=" + std::to_string(testCount) + "\n"
+         "TestDelay=100\n"
+         "Timeout=1\n"
+         "[MltPingSettings]\n"
+         "Timeout=1\n"
+         "[TrouteSettings]\n"
+         "Timeout=1\n"
+         "MaxHop=8\n"
+         "[PortScanSettings]\n"
+         "StartPort=18\n"
+         "EndPort=30\n"
+         "TestDelay=10\n"
+         "Timeout=1\n";
+}
+
+// Lookups stay inside the lab: names come from the client's hosts file and
+// the resolver asks only loopback, where nobody answers.
+const std::string kChainHosts =
+    "127.0.0.1 localhost\n"
+    "198.18.0.1 router1.vireo.lab\n"
+    "198.18.1.2 router2.vireo.lab\n"
+    "198.18.2.2 target.vireo.lab target www.vireo.lab\n";
+const std::string kResolvConf = "nameserver 127.0.0.1\noptions timeout:1 attempts:1\n";
+
+// The row texts of the list, as the program writes them.
+const std::string kOk = "ＯＫ";
+const std::string kTcpOpen = "TCP 接続可";
+
+#define DESKTOP_REQUIRE()                                                     \
+  do {                                                                        \
+    LAB_REQUIRE();                                                            \
+    const std::string missing_ = ::e2e::MissingDesktopTools();                \
+    if (!missing_.empty()) {                                                  \
+      if (::lab::Required()) FAIL() << "desktop tools required: " << missing_; \
+      GTEST_SKIP() << missing_;                                               \
+    }                                                                         \
+  } while (false)
+
+// Pictures for the README when VIREO_E2E_SCREENSHOTS names a folder.
+void Picture(const VireoSession& session, const std::string& name) {
+  const char* folder = std::getenv("VIREO_E2E_SCREENSHOTS");
+  if (folder != nullptr && *folder != '\0') session.Capture(std::filesystem::path(folder) / name);
+}
+
+std::string Dump(const LogTable& log) { return "exported log:\n" + log.text; }
+
+std::vector<std::string> Column(const Rows& rows, size_t column) {
+  std::vector<std::string> cells;
+  for (const auto& row : rows) cells.push_back(Unpadded(row.at(column)));
+  return cells;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  std::stringstream in(line);
+  std::string word;
+  while (in >> word) words.push_back(word);
+  return words;
+}
+
+// The TTL of the target's echo replies as ping sees it from the client.
+int TtlSeenByPing(lab::Lab& net, const std::string& client, const std::string& address) {
+  const std::string output = net.Output(client, "ping -n -c 1 -W 2 " + address);
+  std::smatch match;
+  if (!std::regex_search(output, match, std::regex("ttl=(\\d+)"))) {
+    ADD_FAILURE() << "ping gave no TTL: " << output;
+    return -1;
+  }
+  return std::stoi(match[1]);
+}
+
+// A listening TCP socket in the host's namespace; the kernel completes the
+// handshakes without accept().
+int ListenInside(lab::Lab& net, const std::string& host, uint16_t port) {
+  lab::ScopedNamespace inside = net.Enter(host);
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  const int one = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(fd, 16) != 0) {
+    throw std::runtime_error("cannot listen on port " + std::to_string(port));
+  }
+  return fd;
+}
+
+// A chain client - router1 - router2 - target with names for every hop, an X
+// display and the program in the client.
+class ChainDesktop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DESKTOP_REQUIRE();
+    chain_ = std::make_unique<lab::ChainLab>();
+    chain_->lab.WriteEtcFile(chain_->client, "hosts", kChainHosts);
+    chain_->lab.WriteEtcFile(chain_->client, "resolv.conf", kResolvConf);
+    display_ = std::make_unique<XDisplay>();
+  }
+
+  std::unique_ptr<VireoSession> Session(const std::string& ini = Settings()) {
+    return std::make_unique<VireoSession>(chain_->lab, chain_->client, *display_, ini);
+  }
+
+  void TearDown() override {
+    if (HasFailure() && session_) std::cerr << "program output:\n" << session_->ProgramOutput();
+  }
+
+  std::unique_ptr<lab::ChainLab> chain_;
+  std::unique_ptr<XDisplay> display_;
+  std::unique_ptr<VireoSession> session_;
+};
+
+TEST_F(ChainDesktop, ConnectionTestListsTenRepliesThenFollowsTheTestCountSetInItsDialog) {
+  session_ = Session();
+  session_->Launch();
+  session_->TypeTarget(chain_->targetAddress);
+  session_->ClickStartStop();
+  LogTable log = session_->WaitAndExport(Mode::ConnectionTest);
+  Picture(*session_, "mode-connection-test.png");
+
+  const std::string ttl = std::to_string(TtlSeenByPing(chain_->lab, chain_->client, chain_->targetAddress));
+  ASSERT_EQ(log.rows.size(), 10u) << Dump(log);
+  for (size_t i = 0; i < log.rows.size(); ++i) {
+    const auto& row = log.rows[i];
+    EXPECT_EQ(row[0], std::to_string(i + 1)) << Dump(log);
+    EXPECT_EQ(Unpadded(row[1]), chain_->targetAddress) << Dump(log);
+    EXPECT_EQ(row[2], "target.vireo.lab") << Dump(log);
+    EXPECT_TRUE(std::regex_match(row[3], std::regex("\\d+ms"))) << Dump(log);
+    EXPECT_EQ(row[4], ttl) << Dump(log);
+    EXPECT_EQ(row[5], kOk) << Dump(log);
+  }
+
+  // Typing over the selected count and pressing Enter is the dialog's OK.
+  session_->ChangeSettings("接続テスト 動作設定", "3 Return");
+  EXPECT_NE(session_->IniText().find("TestCount=3"), std::string::npos) << session_->IniText();
+  session_->ClickStartStop();
+  log = session_->WaitAndExport(Mode::ConnectionTest);
+  EXPECT_EQ(Column(log.rows, 0), (std::vector<std::string>{"1", "2", "3"})) << Dump(log);
+  EXPECT_EQ(Column(log.rows, 5), (std::vector<std::string>(3, kOk))) << Dump(log);
+}
+
+TEST_F(ChainDesktop, StopPressedDuringAConnectionTestEndsItWithTheRowsSoFar) {
+  // The responder answers in place of the target's kernel and says when.
+  lab::Process responder = chain_->lab.SpawnResponder(chain_->target, {});
+  session_ = Session(Settings(1000));
+  session_->Launch();
+  session_->TypeTarget(chain_->targetAddress);
+  session_->PressKeys("Return");  // the start button is the default button
+  ASSERT_TRUE(responder.WaitForOutput("reply 3:", std::chrono::seconds(20))) << responder.Output();
+  session_->ClickStartStop();
+
+  const LogTable log = session_->WaitAndExport(Mode::ConnectionTest, std::chrono::seconds(15));
+  size_t requests = 0;
+  for (const std::string& line : Lines(responder.Output())) requests += line.rfind("request ", 0) == 0;
+  ASSERT_GE(log.rows.size(), 3u) << Dump(log);
+  EXPECT_LT(log.rows.size(), 1000u) << Dump(log);
+  EXPECT_LE(log.rows.size(), requests) << Dump(log) << responder.Output();
+  for (size_t i = 0; i < log.rows.size(); ++i) {
+    EXPECT_EQ(log.rows[i][0], std::to_string(i + 1)) << Dump(log);
+    EXPECT_EQ(log.rows[i][5], kOk) << Dump(log);
+  }
+}
+
+TEST_F(ChainDesktop, RouteTraceListsBothRoutersAndTheTarget) {
+  session_ = Session();
+  session_->Launch();
+  session_->ChooseMode(Mode::RouteTrace);
+  session_->TypeTarget("target.vireo.lab");
+  session_->ClickStartStop();
+  const LogTable log = session_->WaitAndExport(Mode::RouteTrace);
+  Picture(*session_, "mode-route-trace.png");
+
+  std::vector<std::string> hops;
+  for (const std::string& line :
+       Lines(chain_->lab.Output(chain_->client, "traceroute -I -n -q 1 -w 1 " + chain_->targetAddress))) {
+    const std::vector<std::string> words = Words(line);
+    if (words.size() >= 2 && words[0] != "traceroute") hops.push_back(words[1]);
+  }
+  ASSERT_EQ(hops, (std::vector<std::string>{chain_->router1Address, chain_->router2Address,
+                                            chain_->targetAddress}));
+  EXPECT_EQ(Column(log.rows, 0), (std::vector<std::string>{"1", "2", "3"})) << Dump(log);
+  EXPECT_EQ(Column(log.rows, 1), hops) << Dump(log);
+  EXPECT_EQ(Column(log.rows, 2),
+            (std::vector<std::string>{"router1.vireo.lab", "router2.vireo.lab", "target.vireo.lab"}))
+      << Dump(log);
+  ASSERT_EQ(log.rows.size(), 3u) << Dump(log);
+  EXPECT_EQ(log.rows[0][4], "( ICMP )") << Dump(log);
+  EXPECT_EQ(log.rows[2][4], "到着 ( ICMP )") << Dump(log);
+}
+
+TEST_F(ChainDesktop, NameLookupListsTheAddressAndEveryNameBothWays) {
+  session_ = Session();
+  session_->Launch();
+  session_->ChooseMode(Mode::NameLookup);
+
+  // Forward: getent reads the same hosts file through the same resolver.
+  const std::vector<std::string> truth =
+      Words(chain_->lab.Output(chain_->client, "getent hosts target.vireo.lab"));
+  ASSERT_EQ(truth, (std::vector<std::string>{"198.18.2.2", "target.vireo.lab", "target", "www.vireo.lab"}));
+  session_->TypeTarget("target.vireo.lab");
+  session_->ClickStartStop();
+  LogTable log = session_->WaitAndExport(Mode::NameLookup);
+  Picture(*session_, "mode-name-lookup.png");
+  EXPECT_EQ(Column(log.rows, 0), (std::vector<std::string>{truth[0], "", ""})) << Dump(log);
+  EXPECT_EQ(Column(log.rows, 1), (std::vector<std::string>{truth[1], truth[2], truth[3]})) << Dump(log);
+
+  // Reverse.
+  const std::vector<std::string> reverse =
+      Words(chain_->lab.Output(chain_->client, "getent hosts " + chain_->router2Address));
+  ASSERT_EQ(reverse.size(), 2u);
+  session_->TypeTarget(chain_->router2Address);
+  session_->ClickStartStop();
+  log = session_->WaitAndExport(Mode::NameLookup);
+  ASSERT_EQ(log.rows.size(), 1u) << Dump(log);
+  EXPECT_EQ(Unpadded(log.rows[0][0]), reverse[0]) << Dump(log);
+  EXPECT_EQ(log.rows[0][1], reverse[1]) << Dump(log);
+}
+
+TEST_F(ChainDesktop, ServiceSearchFindsTheListeningPorts) {
+  const int ftp = ListenInside(chain_->lab, chain_->target, 21);
+  const int smtp = ListenInside(chain_->lab, chain_->target, 25);
+  std::vector<std::string> listening;
+  for (const std::string& line : Lines(chain_->lab.Output(chain_->target, "ss -Htln"))) {
+    const std::vector<std::string> words = Words(line);
+    if (words.size() >= 4) listening.push_back(words[3].substr(words[3].rfind(':') + 1));
+  }
+  std::sort(listening.begin(), listening.end());
+  ASSERT_EQ(listening, (std::vector<std::string>{"21", "25"}));
+
+  session_ = Session();
+  session_->Launch();
+  session_->ChooseMode(Mode::ServiceSearch);
+  session_->TypeTarget(chain_->targetAddress);
+  session_->ClickStartStop();
+  const LogTable log = session_->WaitAndExport(Mode::ServiceSearch);
+  Picture(*session_, "mode-service-search.png");
+  close(ftp);
+  close(smtp);
+
+  EXPECT_EQ(log.rows, (Rows{{"21", "ftp", "File Transfer [Control]", kTcpOpen},
+                            {"25", "smtp", "Simple Mail Transfer", kTcpOpen}}))
+      << Dump(log);
+}
+
+TEST_F(ChainDesktop, HistoryModeAndPlacementSurviveARestart) {
+  session_ = Session(Settings(2));
+  session_->Launch();
+  session_->TypeTarget(chain_->router1Address);
+  session_->ClickStartStop();
+  session_->WaitAndExport(Mode::ConnectionTest);
+  session_->ChooseMode(Mode::RouteTrace);
+  session_->TypeTarget("target.vireo.lab");
+  session_->ClickStartStop();
+  session_->WaitAndExport(Mode::RouteTrace);
+  // The same name in other letters replaces the entry and leads the list.
+  session_->TypeTarget("TARGET.Vireo.Lab");
+  session_->ClickStartStop();
+  session_->WaitAndExport(Mode::RouteTrace);
+
+  const XWindow before = session_->MainWindow();
+  display_->MoveWindow(before, 40, 30);
+  display_->ResizeWindow(before, before.width, before.height + 60);
+  ASSERT_EQ(session_->Exit(), 0);
+
+  const std::string ini = session_->IniText();
+  for (const std::string& entry :
+       {std::string("000=TARGET.Vireo.Lab\n"), "001=" + chain_->router1Address + "\n", std::string("Mode=1006\n"),
+        std::string("x=40\n"), std::string("y=30\n"), "cx=" + std::to_string(before.width) + "\n",
+        "cy=" + std::to_string(before.height + 60) + "\n"}) {
+    EXPECT_NE(ini.find(entry), std::string::npos) << entry << " missing in:\n" << ini;
+  }
+  EXPECT_EQ(ini.find("002="), std::string::npos) << ini;
+
+  session_->Launch();
+  const XWindow after = session_->MainWindow();
+  EXPECT_EQ(after.title, "Vireo - ルート調査");
+  EXPECT_EQ(after.x, 40);
+  EXPECT_EQ(after.y, 30);
+  EXPECT_EQ(after.height, before.height + 60);
+
+  // The list's first entry is the name, its last the router.
+  session_->ChooseFromHistory("Home Return");
+  session_->ClickStartStop();
+  LogTable log = session_->WaitAndExport(Mode::RouteTrace);
+  EXPECT_EQ(Column(log.rows, 1), (std::vector<std::string>{chain_->router1Address, chain_->router2Address,
+                                                           chain_->targetAddress}))
+      << Dump(log);
+  session_->ChooseFromHistory("End Return");
+  session_->ClickStartStop();
+  log = session_->WaitAndExport(Mode::RouteTrace);
+  EXPECT_EQ(Column(log.rows, 1), (std::vector<std::string>{chain_->router1Address})) << Dump(log);
+}
+
+TEST(LanDesktop, HostSearchFindsEveryHostOfTheSubnet) {
+  DESKTOP_REQUIRE();
+  lab::LanLab lan(3);
+  std::string hosts = "127.0.0.1 localhost\n" + lan.clientAddress + " client.vireo.lab\n";
+  for (size_t i = 0; i < lan.hostAddresses.size(); ++i) {
+    hosts += lan.hostAddresses[i] + " lan" + std::to_string(i) + ".vireo.lab\n";
+  }
+  lan.lab.WriteEtcFile(lan.client, "hosts", hosts);
+  lan.lab.WriteEtcFile(lan.client, "resolv.conf", kResolvConf);
+  XDisplay display;
+  VireoSession session(lan.lab, lan.client, display, Settings());
+  session.Launch();
+  session.ChooseMode(Mode::HostSearch);
+  session.TypeTarget(lan.hostAddresses[1]);
+  // Tab to the mask list; 255.255.255.240 is two above its last entry.
+  session.PressKeys("Tab End Up Up");
+  session.ClickStartStop();
+  const LogTable log = session.WaitAndExport(Mode::HostSearch);
+  Picture(session, "mode-host-search.png");
+
+  const std::vector<std::string> alive =
+      Lines(lan.lab.Output(lan.client, "fping -a -q -r 0 -t 500 -g 198.18.4.0/28; true"));
+  ASSERT_EQ(alive, (std::vector<std::string>{"198.18.4.1", "198.18.4.10", "198.18.4.11", "198.18.4.12"}));
+  EXPECT_EQ(Column(log.rows, 0), (std::vector<std::string>{"1", "10", "11", "12"})) << Dump(log);
+  EXPECT_EQ(Column(log.rows, 1), alive) << Dump(log);
+  EXPECT_EQ(Column(log.rows, 2),
+            (std::vector<std::string>{"client.vireo.lab", "lan0.vireo.lab", "lan1.vireo.lab", "lan2.vireo.lab"}))
+      << Dump(log);
+  EXPECT_EQ(Column(log.rows, 5), (std::vector<std::string>(4, kOk))) << Dump(log);
+  if (HasFailure()) std::cerr << "program output:\n" << session.ProgramOutput();
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,84 @@
+// One run of the real vireo program inside a lab host, on a private X
+// display, driven the way a person drives it: clicks on its controls, typed
+// targets, keys in its menus and dialogs. Results are read back through the
+// program's own clipboard export.
+//
+// The program is copied into a temporary folder of its own, so its INI file
+// lives beside it there and a real user's settings are never touched.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "lab_network.h"
+#include "log_table.h"
+#include "x_display.h"
+
+namespace e2e {
+
+// A control's box in the dialog units of the main window's layout.
+struct DialogBox {
+  int x, y, width, height;
+};
+
+class VireoSession {
+ public:
+  // Prepares the folder with the program and this INI text; Launch starts it.
+  VireoSession(lab::Lab& lab, std::string host, XDisplay& display, const std::string& iniText);
+  ~VireoSession();
+  VireoSession(const VireoSession&) = delete;
+  VireoSession& operator=(const VireoSession&) = delete;
+
+  // Starts the program in the lab host and waits for its main window.
+  void Launch();
+  // Clicks "終 了" and waits for the program to end; its exit status.
+  int Exit();
+
+  XWindow MainWindow() const;
+  std::string IniText() const;
+  // The program's own output so far (for failure messages).
+  std::string ProgramOutput() const { return program_.Output(); }
+
+  // Clicks the mode's button.
+  void ChooseMode(Mode mode);
+  // Clicks into the host box, replaces its text with target.
+  void TypeTarget(const std::string& target);
+  // Keys pressed with the keyboard focus where it is ("Tab End Up").
+  void PressKeys(const std::string& keys);
+  // Clicks the start button, which reads "停 止" during a run.
+  void ClickStartStop();
+  // Clicks the settings button, waits for the dialog titled title, presses
+  // keys in it and waits until it has closed.
+  void ChangeSettings(const std::string& title, const std::string& keys);
+  // Opens the host box's list and chooses an entry with keys ("Home Return").
+  void ChooseFromHistory(const std::string& keys);
+
+  // Waits until the run has ended (the log button then opens its menu),
+  // copies the log to the clipboard and reads it back. Fails when a message
+  // box appears instead.
+  LogTable WaitAndExport(Mode mode, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+  // A PNG picture of the main window.
+  void Capture(const std::filesystem::path& pngPath) const;
+
+ private:
+  // The centre of a control, in pixels from the window's top-left corner.
+  std::pair<int, int> Centre(const DialogBox& box) const;
+  void ClickControl(const DialogBox& box);
+  // Waits for a window of the program other than the main window, whose
+  // title starts with titlePrefix (any title when empty).
+  XWindow WaitForOtherWindow(const std::string& titlePrefix, std::chrono::milliseconds timeout);
+  bool OpenLogMenu(std::chrono::milliseconds timeout);
+
+  lab::Lab& lab_;
+  std::string host_;
+  XDisplay& display_;
+  std::filesystem::path folder_;
+  lab::Process program_;
+  std::string mainId_;
+  int charWidth_ = 0;   // the dialog font's average character width, in pixels
+  int charHeight_ = 0;  // its height
+};
+
+}  // namespace e2e
