@@ -1,0 +1,44 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "support/recording_window.h"
+#include "workers/tool_thread.h"
+
+namespace vireo::testing {
+
+// A tool whose run is the test's lambda, with the base's vocabulary opened up.
+class ScriptedTool : public CToolThread {
+ public:
+  explicit ScriptedTool(std::function<int32_t(ScriptedTool&)> run) : run_(std::move(run)) {}
+  using CToolThread::LookupHostName;
+  using CToolThread::LookupServiceName;
+  using CToolThread::PostResultRow;
+  using CToolThread::QuitRequested;
+  using CToolThread::ResolveHostAddress;
+  using CToolThread::SetLamp;
+
+ protected:
+  int32_t RunTool() override { return run_(*this); }
+
+ private:
+  std::function<int32_t(ScriptedTool&)> run_;
+};
+
+// Starts a tool the way the window does and waits for its end notice.
+inline int32_t RunToEnd(RecordingWindow& window, std::function<int32_t(ScriptedTool&)> run,
+                 std::shared_ptr<ThreadQueue>* queue = nullptr) {
+  auto* tool = new ScriptedTool(std::move(run));
+  tool->SetOwner(&window);
+  EXPECT_TRUE(tool->CreateSuspended());
+  if (queue) *queue = tool->Queue();
+  tool->Resume();
+  auto end = window.WaitForEnd(10000);
+  EXPECT_TRUE(end.has_value()) << "no end notice";
+  return end.value_or(-1);
+}
+
+}  // namespace vireo::testing
