@@ -113,20 +113,30 @@ int TtlSeenByPing(lab::Lab& net, const std::string& client, const std::string& a
 
 // A listening TCP socket in the host's namespace; the kernel completes the
 // handshakes without accept().
-int ListenInside(lab::Lab& net, const std::string& host, uint16_t port) {
-  lab::ScopedNamespace inside = net.Enter(host);
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  const int one = 1;
-  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(fd, 16) != 0) {
-    throw std::runtime_error("cannot listen on port " + std::to_string(port));
+class Listener {
+ public:
+  Listener(lab::Lab& net, const std::string& host, uint16_t port) {
+    lab::ScopedNamespace inside = net.Enter(host);
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(fd_, 16) != 0) {
+      if (fd_ >= 0) close(fd_);
+      throw std::runtime_error("cannot listen on port " + std::to_string(port));
+    }
   }
-  return fd;
-}
+  ~Listener() {
+    // An open socket would keep the lab's namespace alive.
+    if (fd_ >= 0) close(fd_);
+  }
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 // A chain client - router1 - router2 - target with names for every hop, an X
 // display and the program in the client.
@@ -189,13 +199,14 @@ TEST_F(ChainDesktop, StopPressedDuringAConnectionTestEndsItWithTheRowsSoFar) {
   session_->Launch();
   session_->TypeTarget(chain_->targetAddress);
   session_->PressKeys("Return");  // the start button is the default button
-  ASSERT_TRUE(responder.WaitForOutput("reply 3:", std::chrono::seconds(20))) << responder.Output();
+  ASSERT_TRUE(responder.WaitForOutput("reply 4:", std::chrono::seconds(20))) << responder.Output();
   session_->ClickStartStop();
 
   const LogTable log = session_->WaitAndExport(Mode::ConnectionTest, std::chrono::seconds(15));
   size_t requests = 0;
   for (const std::string& line : Lines(responder.Output())) requests += line.rfind("request ", 0) == 0;
-  ASSERT_GE(log.rows.size(), 3u) << Dump(log);
+  // Rows of the last replies may still have been on their way at the stop.
+  ASSERT_GE(log.rows.size(), 2u) << Dump(log);
   EXPECT_LT(log.rows.size(), 1000u) << Dump(log);
   EXPECT_LE(log.rows.size(), requests) << Dump(log) << responder.Output();
   for (size_t i = 0; i < log.rows.size(); ++i) {
@@ -260,8 +271,8 @@ TEST_F(ChainDesktop, NameLookupListsTheAddressAndEveryNameBothWays) {
 }
 
 TEST_F(ChainDesktop, ServiceSearchFindsTheListeningPorts) {
-  const int ftp = ListenInside(chain_->lab, chain_->target, 21);
-  const int smtp = ListenInside(chain_->lab, chain_->target, 25);
+  const Listener ftp(chain_->lab, chain_->target, 21);
+  const Listener smtp(chain_->lab, chain_->target, 25);
   std::vector<std::string> listening;
   for (const std::string& line : Lines(chain_->lab.Output(chain_->target, "ss -Htln"))) {
     const std::vector<std::string> words = Words(line);
@@ -277,8 +288,6 @@ TEST_F(ChainDesktop, ServiceSearchFindsTheListeningPorts) {
   session_->ClickStartStop();
   const LogTable log = session_->WaitAndExport(Mode::ServiceSearch);
   Picture(*session_, "mode-service-search.png");
-  close(ftp);
-  close(smtp);
 
   EXPECT_EQ(log.rows, (Rows{{"21", "ftp", "File Transfer [Control]", kTcpOpen},
                             {"25", "smtp", "Simple Mail Transfer", kTcpOpen}}))

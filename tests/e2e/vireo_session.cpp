@@ -57,8 +57,9 @@ VireoSession::~VireoSession() {
 
 void VireoSession::Launch() {
   const std::string folder = folder_.string();
-  // A clean environment: nothing of the caller's desktop or Qt settings.
-  program_ = lab_.Spawn(host_, {"env", "-i", "PATH=/usr/sbin:/usr/bin:/sbin:/bin",
+  // A clean environment: nothing of the caller's desktop or Qt settings. The
+  // program goes with the test, even when the test is killed.
+  program_ = lab_.Spawn(host_, {"setpriv", "--pdeathsig", "KILL", "env", "-i", "PATH=/usr/sbin:/usr/bin:/sbin:/bin",
                                 "DISPLAY=" + display_.Name(), "HOME=" + folder,
                                 "XDG_CONFIG_HOME=" + folder + "/config",
                                 "XDG_RUNTIME_DIR=" + folder + "/runtime", "LANG=C.UTF-8",
@@ -148,6 +149,7 @@ XWindow VireoSession::WaitForOtherWindow(const std::string& titlePrefix,
 void VireoSession::ChangeSettings(const std::string& title, const std::string& keys) {
   ClickControl(kSettingsButton);
   const XWindow dialog = WaitForOtherWindow(title, std::chrono::seconds(10));
+  display_.Focus(dialog);
   display_.Key(keys);
   if (!WaitUntil([&] { return !display_.Window(dialog.id) ||
                               display_.WindowsOf(program_.Pid()).size() == 1; },

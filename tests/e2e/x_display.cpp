@@ -45,7 +45,7 @@ std::string TrimLineEnd(std::string text) {
 
 std::string MissingDesktopTools() {
   std::string missing;
-  for (const char* tool : {"Xvfb", "xdotool", "xclip", "xprop", "import"}) {
+  for (const char* tool : {"Xvfb", "xdotool", "xclip", "xprop", "setpriv"}) {
     if (!OnPath(tool)) missing += std::string(missing.empty() ? "" : ", ") + tool;
   }
   return missing.empty() ? "" : "not installed: " + missing + " (scripts/setup.sh installs them)";
@@ -63,8 +63,9 @@ bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds time
 XDisplay::XDisplay() {
   // -displayfd picks a free display and writes its number once the server
   // accepts clients; -noreset keeps it up between two runs of the program.
+  // The server goes with the test, even when the test is killed.
   server_ = lab::Process(lab::ProcessState::Start(
-      {"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"}));
+      {"setpriv", "--pdeathsig", "KILL", "Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"}));
   if (!server_.WaitForOutput("\n", 20s)) {
     throw std::runtime_error("Xvfb did not start: " + server_.Output());
   }

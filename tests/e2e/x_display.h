@@ -17,7 +17,8 @@ namespace e2e {
 
 using namespace std::chrono_literals;
 
-// "" when Xvfb, xdotool, xclip and xwininfo can be found, else what is missing.
+// "" when Xvfb, xdotool, xclip, xprop and setpriv can be found, else what is
+// missing.
 std::string MissingDesktopTools();
 
 // A mapped top-level window as the X server sees it.
