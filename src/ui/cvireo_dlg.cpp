@@ -143,6 +143,9 @@ void CVireoDlg::CreateControls() {
   hostCombo_ = new QComboBox(this);
   hostCombo_->setEditable(true);
   hostCombo_->setInsertPolicy(QComboBox::NoInsert);
+  // Inline completion would turn a typed "10.0.0.1" into a remembered
+  // "10.0.0.12" and change the letter case of a typed name.
+  hostCombo_->setCompleter(nullptr);
   hostCombo_->setMaxVisibleItems(kHistoryLength);
   place(kHostCombo, hostCombo_, QRect(68, 50, 106, 13));
   hostCombo_->hide();
