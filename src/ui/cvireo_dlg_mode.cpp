@@ -95,8 +95,7 @@ void CVireoDlg::ShowModeImages() {
       continue;
     }
     button->setProperty("selectedImage", selected);
-    button->setIcon(QIcon(ModeButtonImage(static_cast<ToolMode>(id), selected, button->iconSize(),
-                                          font(), devicePixelRatioF())));
+    button->setIcon(ModeButtonIcon(static_cast<ToolMode>(id), selected));
   }
 }
 

@@ -1,35 +1,32 @@
 #pragma once
 
-#include <QColor>
-#include <QFont>
 #include <QIcon>
 #include <QPixmap>
-#include <QSize>
 
 #include "workers/tool_mode.h"
 
-// The main window's pictures: the mode-button images, the lamps and the
-// program icon. They are drawn rather than loaded, so they stay sharp at any
-// device pixel ratio and the button names use the dialog's own font.
+// The main window's pictures, carried by the program as resources
+// (resources/images/, drawn by vireo_draw_images): the mode-button images,
+// the lamps and the program icon. Each comes at the plain and at double
+// density, and the platform picks the one that suits the screen.
 namespace vireo {
 
-// A mode button's face: the mode's small picture and its name, black when
-// normal, red when selected, centred in `size` (logical pixels).
-QPixmap ModeButtonImage(ToolMode mode, bool selected, QSize size, const QFont& font,
-                        qreal devicePixelRatio = 1.0);
-
-// The mode's small picture alone, `side` logical pixels square.
-QPixmap ModePicture(ToolMode mode, int side, qreal devicePixelRatio = 1.0);
+// A mode button's face (bitmaps 139-148): the mode's picture and name, the
+// name black when normal, red when selected. Made for the button's icon
+// size at the standard font metrics.
+QIcon ModeButtonIcon(ToolMode mode, bool selected);
 
 enum class LampImage { Off, Green, Yellow, Magenta, Cyan };
 
-// A round indicator lamp of `side` logical pixels: grey when off, lit in its
-// colour when on.
+// A lamp's picture: the common grey "off" image (bitmap 133) or a lamp's
+// own "on" image (bitmaps 132, 136, 134, 135).
+QIcon LampIcon(LampImage image);
+// The lamp picture for a lamp of `side` logical pixels; never larger than
+// drawn.
 QPixmap LampPixmap(LampImage image, int side, qreal devicePixelRatio = 1.0);
 
-// The program icon (window, task bar and desktop entry) at one size.
-QPixmap ApplicationIconPixmap(int side);
-// The program icon at the usual sizes.
+// The program icon (icon 128) at the usual sizes, and at one size.
 QIcon ApplicationIcon();
+QPixmap ApplicationIconPixmap(int side);
 
 }  // namespace vireo

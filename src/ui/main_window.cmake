@@ -55,8 +55,8 @@ else()
   install(TARGETS vireo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${CMAKE_SOURCE_DIR}/resources/vireo.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-  foreach(side 16 32 48 64 128 256)
-    install(FILES ${CMAKE_SOURCE_DIR}/resources/images/vireo-${side}.png
+  foreach(side 16 24 32 48 64 128 256)
+    install(FILES ${CMAKE_SOURCE_DIR}/resources/images/icon128-vireo-${side}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${side}x${side}/apps
             RENAME vireo.png)
   endforeach()

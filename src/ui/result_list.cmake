@@ -12,6 +12,7 @@ add_library(vireo_result_list STATIC
   ${CMAKE_CURRENT_LIST_DIR}/log_export.cpp
   ${CMAKE_CURRENT_LIST_DIR}/result_list_view.h
   ${CMAKE_CURRENT_LIST_DIR}/result_list_model.h
+  ${CMAKE_SOURCE_DIR}/resources/images.qrc
 )
 target_include_directories(vireo_result_list PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(vireo_result_list PUBLIC Qt6::Widgets vireo_net vireo_settings)

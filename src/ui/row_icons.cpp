@@ -1,170 +1,43 @@
 #include "ui/row_icons.h"
 
-#include <QPainter>
-#include <QPainterPath>
-#include <QPolygonF>
+#include <QImage>
 
 #include <array>
+
+// Outside the namespace, as Q_INIT_RESOURCE requires. Referencing the
+// initialiser also keeps the resource object in a static link.
+static void InitImageResources() { Q_INIT_RESOURCE(images); }
 
 namespace vireo {
 namespace {
 
-const QColor kRed(0xD0, 0x10, 0x10);
-const QColor kDarkRed(0x80, 0x00, 0x00);
-const QColor kYellow(0xFF, 0xD8, 0x00);
-const QColor kDarkYellow(0x8A, 0x6A, 0x00);
-const QColor kBlue(0x10, 0x40, 0xD0);
-const QColor kDarkBlue(0x00, 0x20, 0x80);
-const QColor kGreen(0x20, 0xA0, 0x20);
-const QColor kDarkGreen(0x00, 0x55, 0x00);
-const QColor kBrown(0x9A, 0x60, 0x28);
-const QColor kDarkBrown(0x50, 0x30, 0x10);
-
-void Cross(QPainter& p, const QColor& outline, const QColor& fill) {
-  const QLineF a(2.5, 2.5, 10.5, 10.5);
-  const QLineF b(10.5, 2.5, 2.5, 10.5);
-  p.setPen(QPen(outline, 3.6, Qt::SolidLine, Qt::RoundCap));
-  p.drawLine(a);
-  p.drawLine(b);
-  p.setPen(QPen(fill, 2.0, Qt::SolidLine, Qt::RoundCap));
-  p.drawLine(a);
-  p.drawLine(b);
+QImage ResourceImage(const QString& file) {
+  static const bool initialised = (InitImageResources(), true);
+  (void)initialised;
+  return QImage(QStringLiteral(":/images/") + file);
 }
 
-// A downward arrow whose point reaches `tipY`.
-void DownArrow(QPainter& p, const QColor& fill, const QColor& outline, qreal tipY) {
-  const qreal headTop = tipY - 5.0;
-  const QPolygonF arrow({{5.0, 0.5}, {8.0, 0.5}, {8.0, headTop}, {11.5, headTop},
-                         {6.5, tipY}, {1.5, headTop}, {5.0, headTop}});
-  p.setPen(QPen(outline, 1.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-  p.setBrush(fill);
-  p.drawPolygon(arrow);
-}
-
-void CheckeredTriangle(QPainter& p) {
-  const QPolygonF triangle({{6.5, 0.8}, {12.4, 12.0}, {0.6, 12.0}});
-  QPainterPath clip;
-  clip.addPolygon(triangle);
-  p.save();
-  p.setClipPath(clip);
-  p.setPen(Qt::NoPen);
-  for (int y = 0; y < 13; y += 2) {
-    for (int x = 0; x < 13; x += 2) {
-      p.setBrush(((x + y) / 2) % 2 == 0 ? kRed : kYellow);
-      p.drawRect(QRectF(x, y, 2, 2));
-    }
-  }
-  p.restore();
-  p.setPen(QPen(kDarkRed, 1.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  p.setBrush(Qt::NoBrush);
-  p.drawPolygon(triangle);
-}
-
-void CircuitBoard(QPainter& p) {
-  p.setPen(QPen(kDarkGreen, 1.0));
-  p.setBrush(kGreen);
-  p.drawRect(QRectF(1.5, 1.5, 10, 9));
-  // gold contacts along the lower edge
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0xE0, 0xB0, 0x30));
-  for (int x = 3; x < 11; x += 2) p.drawRect(QRect(x, 11, 1, 2));
-  // a chip and its traces
-  p.setBrush(QColor(0x20, 0x20, 0x20));
-  p.drawRect(QRectF(4.5, 4.5, 4, 3));
-  p.setPen(QPen(QColor(0xB0, 0xF0, 0xB0), 0.8));
-  p.drawLine(QPointF(2.5, 6.0), QPointF(4.5, 6.0));
-  p.drawLine(QPointF(8.5, 5.0), QPointF(10.5, 5.0));
-  p.drawLine(QPointF(8.5, 7.0), QPointF(10.5, 8.5));
-  p.drawLine(QPointF(6.5, 3.0), QPointF(6.5, 4.5));
-}
-
-void OpenDoor(QPainter& p) {
-  // light through the doorway, the leaf swung inwards on its left hinge
-  p.setPen(QPen(kDarkBrown, 1.0));
-  p.setBrush(QColor(0xFF, 0xF0, 0xB0));
-  p.drawRect(QRectF(1.5, 0.5, 10, 12));
-  const QPolygonF leaf({{1.5, 0.5}, {6.5, 2.5}, {6.5, 10.5}, {1.5, 12.5}});
-  p.setBrush(kBrown);
-  p.drawPolygon(leaf);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0xF0, 0xD0, 0x60));
-  p.drawEllipse(QPointF(5.3, 6.8), 0.7, 0.7);
-}
-
-void ClosedDoor(QPainter& p) {
-  p.setPen(QPen(kDarkBrown, 1.0));
-  p.setBrush(kBrown);
-  p.drawRect(QRectF(2.5, 0.5, 8, 12));
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0xF0, 0xD0, 0x60));
-  p.drawEllipse(QPointF(8.8, 7.0), 0.8, 0.8);
-  p.setPen(QPen(kRed, 1.8, Qt::SolidLine, Qt::RoundCap));
-  p.drawLine(QPointF(4.0, 3.0), QPointF(9.5, 9.5));
-  p.drawLine(QPointF(9.5, 3.0), QPointF(4.0, 9.5));
-}
-
-void QuestionMark(QPainter& p) {
-  p.setPen(QPen(kDarkYellow, 1.0));
-  p.setBrush(kYellow);
-  p.drawEllipse(QRectF(0.5, 0.5, 12, 12));
-  QPainterPath hook;
-  hook.moveTo(4.6, 4.8);
-  hook.cubicTo(4.6, 2.4, 8.6, 2.4, 8.6, 4.6);
-  hook.cubicTo(8.6, 6.2, 6.5, 6.2, 6.5, 8.2);
-  p.setPen(QPen(QColor(0x20, 0x20, 0x20), 1.5, Qt::SolidLine, Qt::RoundCap));
-  p.setBrush(Qt::NoBrush);
-  p.drawPath(hook);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0x20, 0x20, 0x20));
-  p.drawEllipse(QPointF(6.5, 10.2), 0.9, 0.9);
-}
-
-void DrawRowIcon(QPainter& p, int state) {
-  switch (state) {
-    case 0: Cross(p, kDarkRed, kRed); break;
-    case 1: CheckeredTriangle(p); break;
-    case 2:
-      p.setPen(QPen(kBlue, 2.2));
-      p.setBrush(Qt::NoBrush);
-      p.drawEllipse(QPointF(6.5, 6.5), 4.6, 4.6);
-      break;
-    case 3: DownArrow(p, kGreen, kDarkGreen, 12.5); break;
-    case 4: DownArrow(p, kRed, kDarkRed, 12.5); break;
-    case 5:
-      DownArrow(p, kBlue, kDarkBlue, 9.5);
-      p.setPen(Qt::NoPen);
-      p.setBrush(kDarkBlue);
-      p.drawRect(QRectF(0.5, 10.5, 12, 2));
-      break;
-    case 6: Cross(p, kDarkYellow, kYellow); break;
-    case 7: CircuitBoard(p); break;
-    case 8: OpenDoor(p); break;
-    case 9: ClosedDoor(p); break;
-    case 10: QuestionMark(p); break;
-    default: break;
-  }
-}
+// The cursor's hot spot is the arrow's tip, the image's top-left pixel.
+constexpr int kCursorHotX = 0;
+constexpr int kCursorHotY = 0;
 
 }  // namespace
 
-QPixmap RowIconPixmap(int state, qreal devicePixelRatio) {
-  if (state < 0 || state >= kRowIconCount) return {};
-  const int side = qRound(kRowIconSize * devicePixelRatio);
-  QPixmap pixmap(side, side);
-  pixmap.setDevicePixelRatio(devicePixelRatio);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  DrawRowIcon(painter, state);
-  return pixmap;
-}
-
 const QIcon& RowIcon(int state) {
+  // Bitmap 131 holds the images side by side, as one strip per density; the
+  // ground around each drawing is transparent where the original was white.
   static const std::array<QIcon, kRowIconCount> icons = [] {
     std::array<QIcon, kRowIconCount> made;
-    for (int i = 0; i < kRowIconCount; ++i) {
-      made[i].addPixmap(RowIconPixmap(i, 1.0));
-      made[i].addPixmap(RowIconPixmap(i, 2.0));
+    for (int ratio : {1, 2}) {
+      const QImage strip = ResourceImage(ratio == 1 ? QStringLiteral("bitmap131-row-icons.png")
+                                                    : QStringLiteral("bitmap131-row-icons@2x.png"));
+      if (strip.isNull()) continue;
+      const int side = kRowIconSize * ratio;
+      for (int i = 0; i < kRowIconCount; ++i) {
+        QImage image = strip.copy(i * side, 0, side, side);
+        image.setDevicePixelRatio(ratio);
+        made[i].addPixmap(QPixmap::fromImage(image));
+      }
     }
     return made;
   }();
@@ -172,25 +45,17 @@ const QIcon& RowIcon(int state) {
   return state >= 0 && state < kRowIconCount ? icons[state] : none;
 }
 
+QPixmap RowIconPixmap(int state, qreal devicePixelRatio) {
+  if (state < 0 || state >= kRowIconCount) return {};
+  return RowIcon(state).pixmap(QSize(kRowIconSize, kRowIconSize), devicePixelRatio);
+}
+
 QPixmap ListCursorPixmap() {
-  QPixmap pixmap(32, 32);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  // the standard arrow, its tip on the hot spot
-  const QPolygon arrow({{0, 0}, {0, 16}, {4, 12}, {7, 18}, {9, 17}, {6, 11}, {11, 11}});
-  p.setPen(QPen(Qt::black, 1.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-  p.setBrush(Qt::white);
-  p.drawPolygon(arrow);
-  // the triangle that announces the menu
-  const QPolygon triangle({{14, 9}, {14, 17}, {18, 13}});
-  p.setPen(QPen(Qt::white, 1.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-  p.setBrush(Qt::black);
-  p.drawPolygon(triangle);
-  return pixmap;
+  return QPixmap::fromImage(ResourceImage(QStringLiteral("cursor104-list.png")));
 }
 
 const QCursor& ListCursor() {
-  static const QCursor cursor(ListCursorPixmap(), 0, 0);
+  static const QCursor cursor(ListCursorPixmap(), kCursorHotX, kCursorHotY);
   return cursor;
 }
 

@@ -4,8 +4,9 @@
 #include <QIcon>
 #include <QPixmap>
 
-// The eleven 13 x 13 row images and the list cursor, drawn rather than
-// loaded so they stay crisp at any device pixel ratio.
+// The eleven 13 x 13 row images (bitmap 131) and the list cursor (cursor
+// 104), carried by the program as resources (resources/images/, drawn by
+// vireo_draw_images).
 namespace vireo {
 
 inline constexpr int kRowIconCount = 11;

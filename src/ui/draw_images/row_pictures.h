@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QImage>
+
+// The result list's pictures as the drawing program makes them: the eleven
+// row images and the list cursor.
+namespace vireo::drawing {
+
+inline constexpr int kRowPictureCount = 11;
+inline constexpr int kRowPictureSide = 13;
+
+// The eleven 13 x 13 row images side by side, in RowState order, on a
+// transparent ground.
+QImage RowPictureStrip(qreal devicePixelRatio);
+
+// The list cursor, 32 x 32: the standard arrow with its tip at (0, 0) and a
+// small right-pointing triangle beside it, announcing the row menu.
+QImage ListCursor();
+
+}  // namespace vireo::drawing
