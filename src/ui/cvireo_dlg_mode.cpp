@@ -47,7 +47,8 @@ void CVireoDlg::SwitchMode(ToolMode mode) {
   setWindowTitle(QStringLiteral("Vireo - ") + ModeCaption(mode));
 
   statusLine_->clear();
-  list_->SetColumns(mode, DialogUnits(font()).CharWidth());
+  // w is the text metrics' average character width of the list's own font.
+  list_->SetColumns(mode);
   logButton_->setEnabled(false);
 
   const bool idle = !RunActive();

@@ -1,6 +1,7 @@
 // Mode switching, the inputs per mode, the history and the settings button.
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 
 #include <arpa/inet.h>
 
@@ -51,14 +52,17 @@ TEST_F(MainWindowTest, SwitchingModesRedressesTheWindow) {
     int columns;
     const char* firstHeader;
     bool interfaceEnabled;
+    int firstWidthW, firstWidthExtra;  // column 0 is firstWidthW * w + firstWidthExtra pixels
   } cases[] = {
-      {kHostSearch, "Vireo - ホスト検索", 6, "HOST", true},
-      {kRouteTrace, "Vireo - ルート調査", 5, "HOP", true},
-      {kNameLookup, "Vireo - ネーム参照", 3, "", false},
-      {kServiceSearch, "Vireo - サービス検索", 4, "Port No.", true},
-      {kConnectionTest, "Vireo - 接続テスト", 6, "No", true},
+      {kHostSearch, "Vireo - ホスト検索", 6, "HOST", true, 11, 0},
+      {kRouteTrace, "Vireo - ルート調査", 5, "HOP", true, 11, 0},
+      {kNameLookup, "Vireo - ネーム参照", 3, "", false, 4, 20},
+      {kServiceSearch, "Vireo - サービス検索", 4, "Port No.", true, 14, 0},
+      {kConnectionTest, "Vireo - 接続テスト", 6, "No", true, 11, 0},
   };
   CVireoDlg& window = Window();
+  // w: the text metrics' average character width of the list's font.
+  const int w = QFontMetrics(window.ResultList()->font()).averageCharWidth();
   for (const auto& c : cases) {
     window.ModeButton(c.mode)->click();
     SCOPED_TRACE(c.title);
@@ -67,6 +71,7 @@ TEST_F(MainWindowTest, SwitchingModesRedressesTheWindow) {
     EXPECT_EQ(window.ResultList()->Model().columnCount(), c.columns);
     EXPECT_EQ(window.ResultList()->Model().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
               QString::fromUtf8(c.firstHeader));
+    EXPECT_EQ(window.ResultList()->columnWidth(0), c.firstWidthW * w + c.firstWidthExtra);
     EXPECT_EQ(Control(CVireoDlg::kInterfaceCombo)->isEnabled(), c.interfaceEnabled);
     EXPECT_EQ(Control(CVireoDlg::kSettingsButton)->isEnabled(), c.interfaceEnabled);
     EXPECT_EQ(Control(CVireoDlg::kMaskCombo)->isEnabled(), c.mode == kHostSearch);
