@@ -122,12 +122,6 @@ bool ProbeSocket::Receive(ClassifyMode mode, ProbeReply& reply) {
   }
 }
 
-void ProbeSocket::Close() {
-  if (handle_ < 0) return;
-  const int32_t savedError = LastSocketError();
-  close(handle_);
-  handle_ = -1;
-  SetLastSocketError(savedError);
-}
+void ProbeSocket::Close() { CloseKeepingLastError(handle_); }
 
 }  // namespace vireo

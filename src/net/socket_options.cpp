@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include "net/socket_error.h"
 
@@ -39,6 +40,14 @@ bool BindIpv4(int handle, uint32_t address, uint16_t port) {
     return FailWithErrno();
   }
   return true;
+}
+
+void CloseKeepingLastError(int& handle) {
+  if (handle < 0) return;
+  const int32_t savedError = LastSocketError();
+  close(handle);
+  handle = -1;
+  SetLastSocketError(savedError);
 }
 
 }  // namespace vireo

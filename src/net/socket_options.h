@@ -15,5 +15,8 @@ bool SetIntOption(int handle, int level, int option, int value);
 // SO_RCVTIMEO / SO_SNDTIMEO in milliseconds.
 bool SetTimeoutOption(int handle, int option, int milliseconds);
 bool BindIpv4(int handle, uint32_t address, uint16_t port);
+// Closes an open handle and marks it closed (-1), keeping the last socket
+// error: closing on an error path must not change the code about to be shown.
+void CloseKeepingLastError(int& handle);
 
 }  // namespace vireo

@@ -59,12 +59,6 @@ bool UdpProbeSocket::SendUdpProbe(uint32_t destination, uint16_t port, int ttl,
   return true;
 }
 
-void UdpProbeSocket::Close() {
-  if (handle_ < 0) return;
-  const int32_t savedError = LastSocketError();
-  close(handle_);
-  handle_ = -1;
-  SetLastSocketError(savedError);
-}
+void UdpProbeSocket::Close() { CloseKeepingLastError(handle_); }
 
 }  // namespace vireo
