@@ -8,6 +8,6 @@ cd "$(dirname "$0")/.."
 if [ "$(id -u)" -eq 0 ]; then default_prefix=/usr/local; else default_prefix="$HOME/.local"; fi
 prefix="${VIREO_PREFIX:-$default_prefix}"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX="$prefix"
-cmake --build build -j"$(nproc)"
+cmake --build build --target vireo -j"$(nproc)"
 cmake --install build
 exec "$prefix/bin/vireo" "$@"
