@@ -116,14 +116,25 @@ QPushButton* SettingsDialog::AddButton(int id, const QString& text, QRect du) {
 }
 
 void SettingsDialog::AddStandardButtons(QRect okDu, QRect cancelDu, QRect defaultsDu,
-                                        QRect helpDu) {
+                                        QRect helpDu, ButtonOrder order) {
   QPushButton* ok = AddButton(1, QStringLiteral("OK"), okDu);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &SettingsDialog::accept);
-  connect(AddButton(2, QStringLiteral("キャンセル"), cancelDu), &QPushButton::clicked, this,
-          &SettingsDialog::reject);
-  connect(AddButton(10, QStringLiteral("標準設定"), defaultsDu), &QPushButton::clicked, this,
-          [this] { RestoreDefaults(); });
+  const auto addCancel = [&] {
+    connect(AddButton(2, QStringLiteral("キャンセル"), cancelDu), &QPushButton::clicked, this,
+            &SettingsDialog::reject);
+  };
+  const auto addDefaults = [&] {
+    connect(AddButton(10, QStringLiteral("標準設定"), defaultsDu), &QPushButton::clicked, this,
+            [this] { RestoreDefaults(); });
+  };
+  if (order == ButtonOrder::DefaultsFirst) {
+    addDefaults();
+    addCancel();
+  } else {
+    addCancel();
+    addDefaults();
+  }
   connect(AddButton(57670, QStringLiteral("ヘルプ"), helpDu), &QPushButton::clicked, this,
           &SettingsDialog::RequestHelp);
 }

@@ -54,8 +54,12 @@ class SettingsDialog : public QDialog {
   QComboBox* AddList(int id, const QStringList& entries, QRect du);
   QGroupBox* AddGroup(const QString& title, QRect du);
   QPushButton* AddButton(int id, const QString& text, QRect du);
-  // OK, cancel, defaults and help, at their places in the layout.
-  void AddStandardButtons(QRect okDu, QRect cancelDu, QRect defaultsDu, QRect helpDu);
+  // Layouts differ in whether the defaults button comes before cancel.
+  enum class ButtonOrder { CancelFirst, DefaultsFirst };
+  // OK, cancel, defaults and help, at their places in the layout and in its
+  // order.
+  void AddStandardButtons(QRect okDu, QRect cancelDu, QRect defaultsDu, QRect helpDu,
+                          ButtonOrder order = ButtonOrder::CancelFirst);
 
   // Shows a stored value: the spin goes to the nearest bound at once, the
   // edit box shows the number as stored until the user corrects it.

@@ -27,7 +27,8 @@ TrouteSettingsDialog::TrouteSettingsDialog(const SettingsStore& store, HelpReque
   // is one edit line high.
   protocol_ = AddList(1021, {kIcmpEntry, kUdpEntry}, {46, 74, 174, 12});
   nsLookup_ = AddCheckBox(1028, QStringLiteral("ホスト名の表示 （NS Lookup 実行)"), {11, 119, 124, 10});
-  AddStandardButtons({143, 10, 40, 14}, {143, 30, 40, 14}, {191, 10, 40, 14}, {191, 30, 40, 14});
+  AddStandardButtons({143, 10, 40, 14}, {143, 30, 40, 14}, {191, 10, 40, 14}, {191, 30, 40, 14},
+                     ButtonOrder::DefaultsFirst);
 
   const Qt::Alignment right = Qt::AlignRight, left = Qt::AlignLeft;
   AddLabel(0, QStringLiteral("タイムアウト ："), right, {0, 44, 57, 8});
