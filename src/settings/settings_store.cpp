@@ -43,6 +43,17 @@ bool ReplaceFileAtomically(const std::filesystem::path& path, const std::string&
   return !error;
 }
 
+// A file whose write permission was taken away keeps its contents, as it
+// would under a direct write; replacing it by rename would get past that.
+bool IsReadOnlyFile(const std::filesystem::path& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (error || !std::filesystem::is_regular_file(status)) return false;
+  using std::filesystem::perms;
+  const perms writable = perms::owner_write | perms::group_write | perms::others_write;
+  return (status.permissions() & writable) == perms::none || ::access(path.c_str(), W_OK) != 0;
+}
+
 }  // namespace
 
 SettingsStore::SettingsStore(std::filesystem::path path) : path_(std::move(path)) {}
@@ -64,7 +75,11 @@ std::string SettingsStore::ReadString(std::string_view section, std::string_view
 
 void SettingsStore::WriteString(std::string_view section, std::string_view key,
                                 std::string_view value) const {
+  // A value is one line: a pasted line break must not start keys or
+  // sections of its own.
+  value = value.substr(0, value.find_first_of("\r\n"));
   std::lock_guard lock(writeMutex);
+  if (IsReadOnlyFile(path_)) return;
   ReplaceFileAtomically(path_, SetIniValue(ReadWholeFile(path_), section, key, value));
 }
 

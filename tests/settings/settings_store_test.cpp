@@ -128,6 +128,32 @@ TEST_F(SettingsStoreTest, WriteIntoReadOnlyFolderIsLostSilently) {
   MakeFolderWritable(folder_.Path());
 }
 
+TEST_F(SettingsStoreTest, WriteIntoReadOnlyFileIsLostSilently) {
+  store_.WriteInt("PingSettings", "TTL", 32);
+  std::filesystem::permissions(file_, std::filesystem::perms::owner_read |
+                                          std::filesystem::perms::group_read |
+                                          std::filesystem::perms::others_read);
+  store_.WriteInt("PingSettings", "TTL", 128);
+  store_.WriteInt("PingSettings", "TestCount", 3);
+  EXPECT_EQ(ReadText(file_), "[PingSettings]\nTTL=32\n");
+  std::filesystem::permissions(file_, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  store_.WriteInt("PingSettings", "TTL", 128);
+  EXPECT_EQ(store_.ReadInt("PingSettings", "TTL", 64), 128);
+}
+
+TEST_F(SettingsStoreTest, ValueWithALineBreakKeepsItsFirstLineOnly) {
+  for (const char* pasted : {"a.example\n[PingSettings]\nTestCount=9", "a.example\r\nTTL=1",
+                             "a.example\rTTL=1"}) {
+    std::filesystem::remove(file_);
+    store_.WriteString("Input", "000", pasted);
+    EXPECT_EQ(store_.ReadString("Input", "000"), "a.example") << pasted;
+    EXPECT_EQ(store_.ReadInt("PingSettings", "TestCount", 10), 10) << pasted;
+    EXPECT_EQ(store_.ReadInt("Input", "TTL", 64), 64) << pasted;
+    EXPECT_EQ(ReadText(file_), "[Input]\n000=a.example\n") << pasted;
+  }
+}
+
 TEST_F(SettingsStoreTest, ConcurrentWritersLoseNoKeyAndReadersNeverSeeHalfAWrite) {
   store_.WriteString("Fixed", "key", "present");
   constexpr int kWrites = 150;
