@@ -41,35 +41,46 @@ int32_t LookupService::Start(Resolve resolve, Complete complete) {
 }
 
 int32_t LookupService::RequestHostByName(const std::string& name) {
-  const int32_t refused = Start([name](Resolver& r) { return r.HostByName(name); },
-                                std::mem_fn(&LookupService::CompleteHost));
+  const int32_t request = hostSlot_.NextRequest();
+  const int32_t refused =
+      Start([name](Resolver& r) { return r.HostByName(name); },
+            [request](LookupService& service, int32_t error, const HostEntry& entry) {
+              service.CompleteHost(request, error, entry);
+            });
   if (refused == 0) hostSlot_.CountRequest();
   return refused;
 }
 
 int32_t LookupService::RequestHostByAddr(uint32_t address) {
-  const int32_t refused = Start([address](Resolver& r) { return r.HostByAddress(address); },
-                                std::mem_fn(&LookupService::CompleteHost));
+  const int32_t request = hostSlot_.NextRequest();
+  const int32_t refused =
+      Start([address](Resolver& r) { return r.HostByAddress(address); },
+            [request](LookupService& service, int32_t error, const HostEntry& entry) {
+              service.CompleteHost(request, error, entry);
+            });
   if (refused == 0) hostSlot_.CountRequest();
   return refused;
 }
 
 int32_t LookupService::RequestServiceByPort(uint16_t port, bool tcp) {
   const std::string protocol = tcp ? "tcp" : "udp";
+  const int32_t request = serviceSlot_.NextRequest();
   const int32_t refused =
       Start([port, protocol](Resolver& r) { return r.ServiceByPort(port, protocol); },
-            std::mem_fn(&LookupService::CompleteService));
+            [request](LookupService& service, int32_t error, const ServiceEntry& entry) {
+              service.CompleteService(request, error, entry);
+            });
   if (refused == 0) serviceSlot_.CountRequest();
   return refused;
 }
 
-void LookupService::CompleteHost(int32_t error, const HostEntry& entry) {
-  hostSlot_.Complete(error, entry);
+void LookupService::CompleteHost(int32_t request, int32_t error, const HostEntry& entry) {
+  hostSlot_.Complete(request, error, entry);
   completions_.Notify();
 }
 
-void LookupService::CompleteService(int32_t error, const ServiceEntry& entry) {
-  serviceSlot_.Complete(error, entry);
+void LookupService::CompleteService(int32_t request, int32_t error, const ServiceEntry& entry) {
+  serviceSlot_.Complete(request, error, entry);
   completions_.Notify();
 }
 

@@ -33,9 +33,10 @@ class LookupService {
 
   LookupSignal& Completions() { return completions_; }
 
-  // WM_HOST_DONE / WM_SERV_DONE.
-  void CompleteHost(int32_t error, const HostEntry& entry);
-  void CompleteService(int32_t error, const ServiceEntry& entry);
+  // WM_HOST_DONE / WM_SERV_DONE; `request` is the number the slot gave the
+  // lookup when it was started.
+  void CompleteHost(int32_t request, int32_t error, const HostEntry& entry);
+  void CompleteService(int32_t request, int32_t error, const ServiceEntry& entry);
 
  private:
   struct Link;  // what a resolver thread may still reach after we are gone

@@ -9,13 +9,19 @@ namespace vireo {
 template <typename Record>
 class LookupSlot {
  public:
+  // The number the next request will carry once it is counted.
+  int32_t NextRequest() const { return requestCount_ + 1; }
   // The request was handed to the resolver.
   void CountRequest() { ++requestCount_; }
 
-  void Complete(int32_t error, const Record& record) {
+  // The answer to request number `request`. A stopped run may leave a
+  // lookup behind; its late answer is dropped, so that it never passes for
+  // the answer to a later request.
+  void Complete(int32_t request, int32_t error, const Record& record) {
+    if (request != requestCount_) return;
     error_ = error;
     if (error == 0) record_ = record;
-    ++completionCount_;
+    completionCount_ = request;
   }
 
   // 0 with *entry = nullptr: pending; 0 with *entry set: success;
