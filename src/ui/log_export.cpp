@@ -64,7 +64,8 @@ std::vector<PopupItem> LogMenuItems() {
 
 void ShowLogMenu(QWidget* button, const LogSource& source, LogExportServices& services) {
   if (source.running || source.listRowCount < 1) return;
-  const QPoint corner = button->mapToGlobal(button->rect().bottomLeft());
+  // Just below the button, as the help button's menu opens.
+  const QPoint corner = button->mapToGlobal(QPoint(0, button->height()));
   const int command = services.RunMenu(LogMenuItems(), corner, button->window());
   if (command == kCommandCopyLog) {
     CopyLogToClipboard(source, services);

@@ -255,7 +255,7 @@ TEST_F(LogExportTest, LogMenuOpensUnderTheButtonAndRunsTheChosenExport) {
                                                         {"ファイルへ ．．．", kCommandSaveLog},
                                                         PopupItem::Separator(),
                                                         {"キャンセル", 0}}));
-  EXPECT_EQ(services.menuAt, button.mapToGlobal(QPoint(0, button.height() - 1)));
+  EXPECT_EQ(services.menuAt, button.mapToGlobal(QPoint(0, button.height())));
   EXPECT_FALSE(services.clipboard.isEmpty());
 
   services.menuChoice = kCommandSaveLog;
