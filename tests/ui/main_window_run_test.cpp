@@ -49,6 +49,17 @@ TEST_F(MainWindowTest, EmptyTargetBeepsAndStaysIdle) {
   EXPECT_EQ(window.ResultList()->RowCount(), 1);  // the list stays as it was
 }
 
+TEST_F(MainWindowTest, EnterInTheHostFieldStartsTheRun) {
+  Window();
+  script_ = [](ScriptedTool&) { return 1; };
+  HostCombo()->setFocus();
+  QTest::keyClicks(HostCombo()->lineEdit(), "198.18.2.2");
+  QTest::keyClick(HostCombo()->lineEdit(), Qt::Key_Return);
+  ASSERT_EQ(started_.size(), 1u);
+  EXPECT_EQ(started_[0].target, "198.18.2.2");
+  ASSERT_TRUE(WaitForIdle());
+}
+
 TEST_F(MainWindowTest, ARunGoesFromIdleThroughRunningAndStoppingBackToIdle) {
   CVireoDlg& window = Window();
   Gate rowsPosted;
