@@ -1,5 +1,7 @@
 #include "tools/trace_thread.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -57,7 +59,7 @@ int32_t TraceThread::RunTool() {
   WorkerThread probeThread([this] { return ProbeThreadMain(); });
   if (!probeThread.Start()) return 9999;
 
-  ThreadQueue& queue = CurrentThreadQueue();
+  pollfd quitWait{CurrentThreadQueue().WakeFd(), POLLIN, 0};
   int32_t result = 0;
   bool probeJoined = false;
   int32_t probeCode = 0;
@@ -81,7 +83,9 @@ int32_t TraceThread::RunTool() {
       result = formatResult;
       break;
     }
-    queue.WaitForWake(kFormatPassMs);
+    // Only a stop cuts the pass short: a lookup's completion can leave a
+    // wake-up behind, which must not skip the pause.
+    poll(&quitWait, 1, kFormatPassMs);
   }
   SetLamp(2, false);
   probeThread.PostQuit();
