@@ -23,6 +23,7 @@
 #include "ui/popup_menu.h"
 #include "ui/result_list_view.h"
 #include "ui/row_menu.h"
+#include "ui/single_line_input.h"
 #include "ui/system_menu.h"
 
 namespace vireo {
@@ -147,9 +148,11 @@ void CVireoDlg::CreateControls() {
   // "10.0.0.12" and change the letter case of a typed name.
   hostCombo_->setCompleter(nullptr);
   hostCombo_->setMaxVisibleItems(kHistoryLength);
+  KeepFirstLine(hostCombo_->lineEdit());
   place(kHostCombo, hostCombo_, QRect(68, 50, 106, 13));
   hostCombo_->hide();
   networkEdit_ = new QLineEdit(this);
+  KeepFirstLine(networkEdit_);
   place(kNetworkEdit, networkEdit_, QRect(68, 50, 105, 13));
   networkEdit_->hide();
 

@@ -6,6 +6,7 @@ add_library(vireo_main_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/cvireo_dlg_run.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cvireo_dlg_mode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/normalize_target.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/single_line_input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/input_history.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window_statistics.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_message.cpp

@@ -1,6 +1,7 @@
 // Runs through the real window with scripted tool threads: start, rows,
 // lamps, lookups, stop and the end of a run.
 #include <QApplication>
+#include <QClipboard>
 #include <QMenu>
 #include <QCloseEvent>
 
@@ -58,6 +59,19 @@ TEST_F(MainWindowTest, EnterInTheHostFieldStartsTheRun) {
   ASSERT_EQ(started_.size(), 1u);
   EXPECT_EQ(started_[0].target, "198.18.2.2");
   ASSERT_TRUE(WaitForIdle());
+}
+
+TEST_F(MainWindowTest, APastedTextKeepsOnlyItsFirstLine) {
+  Window();
+  QLineEdit* boxes[] = {HostCombo()->lineEdit(), Control<QLineEdit>(CVireoDlg::kNetworkEdit)};
+  for (const char* pasted : {"a.example\n[PingSettings]\nTestCount=9", "a.example\r\nb", "a.example\r"}) {
+    for (QLineEdit* box : boxes) {
+      box->setText("x");
+      QApplication::clipboard()->setText(QString::fromLatin1(pasted));
+      box->paste();
+      EXPECT_EQ(box->text(), QString("xa.example")) << pasted;
+    }
+  }
 }
 
 TEST_F(MainWindowTest, ARunGoesFromIdleThroughRunningAndStoppingBackToIdle) {
