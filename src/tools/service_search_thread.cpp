@@ -60,6 +60,11 @@ int32_t ServiceSearchThread::MakeNextRow(bool* madeRow) {
   return 0;
 }
 
+bool ServiceSearchThread::NextEntryMakesRow() const {
+  return PlanServiceRow(results_[consumed_], settings_.tcpMode != 0, settings_.showErrors != 0)
+      .has_value();
+}
+
 int32_t ServiceSearchThread::RunTool() {
   produced_.store(0);
   consumed_ = 0;
@@ -102,7 +107,7 @@ int32_t ServiceSearchThread::RunTool() {
     if (waiting) {
       const int32_t sinceRow =
           rowMade ? TicksBetween(lastRowTick, TickCount()) : kRowPaceMs;
-      if (sinceRow >= kRowPaceMs) {
+      if (sinceRow >= kRowPaceMs || !NextEntryMakesRow()) {
         bool made = false;
         result = MakeNextRow(&made);
         if (result != 0) break;

@@ -40,6 +40,8 @@ class ServiceSearchThread : public CToolThread {
 
   // Turns the next queue entry into a row (or none); nonzero ends the run.
   int32_t MakeNextRow(bool* madeRow);
+  // A row is due only every 50 ms; an entry that makes none need not wait.
+  bool NextEntryMakesRow() const;
   // Dispatcher side: publishes one finished probe.
   void PublishResult(const PortResult& result);
 
