@@ -59,12 +59,35 @@ TEST(HostSearchLab, SweepOfA24ListsExactlyTheHostsFpingFindsAlive) {
   }
   ASSERT_EQ(alive, (std::vector<std::string>{"198.18.4.1", "198.18.4.10", "198.18.4.12"})) << fping;
 
+  // After fping: what the sweep itself puts on the wire.
+  lan.lab.Nft(lan.client,
+              "table ip vireo_sweep {\n"
+              "  chain out { type filter hook output priority 0;\n"
+              "    icmp type echo-request ip daddr 198.18.4.1-198.18.4.254 ip ttl 225 ip length 28 counter\n"
+              "    icmp type echo-request counter\n"
+              "  }\n"
+              "}\n");
   const auto inside = lan.lab.Enter(lan.client);
   RecordingWindow window;
   TempSettings settings;
   QuickSweep(settings);
+  // The connection test's own values do not apply to a sweep.
+  settings.Set("PingSettings", "TTL", 7).Set("PingSettings", "PacketSize", 100);
+  settings.Set("PingSettings", "TestDelay", 10);
+  const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(RunPing(window, settings, {"198.18.4.11", 0, 1, inet_addr("255.255.255.0")}, 60000), 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(253 * 100 - 2))
+      << "254 requests 100 ms apart";
   EXPECT_EQ(ProbeTotal.load(), 254);
+  const std::string counters = lan.lab.Output(lan.client, "nft list table ip vireo_sweep");
+  std::vector<int> packets;
+  const std::regex counter(R"(counter packets (\d+))");
+  for (auto it = std::sregex_iterator(counters.begin(), counters.end(), counter);
+       it != std::sregex_iterator(); ++it) {
+    packets.push_back(std::stoi((*it)[1]));
+  }
+  EXPECT_EQ(packets, (std::vector<int>{254, 254})) << "one request per host, TTL 225, no data\n"
+                                                   << counters;
   const auto rows = window.Rows();
   const auto texts = window.RowTexts();
   ASSERT_EQ(texts.size(), alive.size());

@@ -166,8 +166,10 @@ TEST(PingLab, SilentTargetTimesOutFirstAfterTheTimeoutThenOncePerInterval) {
   }
   ASSERT_EQ(window.WaitForEnd(5000), std::optional<int32_t>(0));
   EXPECT_EQ(ProbeTotal.load(), 5);
-  for (const auto& row : window.RowTexts()) {
-    EXPECT_EQ(row, (std::vector<std::string>{row[0], "", "", "", "", "タイムアウト"}));
+  const auto texts = window.RowTexts();
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    EXPECT_EQ(texts[k], (std::vector<std::string>{Number(static_cast<int>(k) + 1), "", "", "", "",
+                                                  "タイムアウト"}));
   }
   for (const auto& row : window.Rows()) EXPECT_EQ(row.state, 0);
   EXPECT_TRUE(responder.WaitForOutput("request 5:")) << "every probe went out";
@@ -190,6 +192,56 @@ TEST(PingLab, RejectedTargetsSendNoPacket) {
   }
   const std::string counters = chain.lab.Output(chain.client, "nft list table ip vireo_ping_test");
   EXPECT_NE(counters.find("packets 0 bytes 0"), std::string::npos) << counters;
+}
+
+// Packets of every counter of the client's table, in rule order.
+std::vector<int> Counters(lab::ChainLab& chain, const std::string& table) {
+  const std::string listing = chain.lab.Output(chain.client, "nft list table ip " + table);
+  std::vector<int> packets;
+  const std::regex counter(R"(counter packets (\d+))");
+  for (auto it = std::sregex_iterator(listing.begin(), listing.end(), counter);
+       it != std::sregex_iterator(); ++it) {
+    packets.push_back(std::stoi((*it)[1]));
+  }
+  return packets;
+}
+
+TEST(PingLab, RequestsCarryTheTtlAndSizeOfTheSettings) {
+  LAB_REQUIRE();
+  struct Case {
+    int ttlSetting;
+    int packetSize;
+    int ttlOnWire;  // the setting taken modulo 256
+  };
+  const Case cases[] = {{64, 0, 64}, {1, 56, 1}, {300, 1024, 44}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("TTL " + std::to_string(c.ttlSetting) + ", PacketSize " +
+                 std::to_string(c.packetSize));
+    lab::ChainLab chain;
+    const std::string length = std::to_string(20 + 8 + c.packetSize);
+    chain.lab.Nft(chain.client,
+                  "table ip vireo_ping_wire {\n"
+                  "  chain out { type filter hook output priority 0;\n"
+                  "    icmp type echo-request ip ttl " + std::to_string(c.ttlOnWire) +
+                      " ip length " + length + " icmp sequence 0 counter\n"
+                  "    icmp type echo-request ip ttl " + std::to_string(c.ttlOnWire) +
+                      " ip length " + length + " icmp sequence 1 counter\n"
+                  "    icmp type echo-request counter\n"
+                  "  }\n"
+                  "}\n");
+    const auto inside = chain.lab.Enter(chain.client);
+    RecordingWindow window(NamesOf(chain));
+    TempSettings settings;
+    settings.Set(kSection, "TTL", c.ttlSetting)
+        .Set(kSection, "PacketSize", c.packetSize)
+        .Set(kSection, "TestCount", 2)
+        .Set(kSection, "TestDelay", 50)
+        .Set(kSection, "Timeout", 1)
+        .Set(kSection, "NS Lookup", 0);
+    EXPECT_EQ(RunPing(window, settings, {chain.targetAddress}), 0);
+    EXPECT_EQ(window.Rows().size(), 2u);
+    EXPECT_EQ(Counters(chain, "vireo_ping_wire"), (std::vector<int>{1, 1, 2}));
+  }
 }
 
 TEST(PingLab, SendFailureEndsTheRunWithItsSocketError) {
