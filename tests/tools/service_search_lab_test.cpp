@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -246,8 +247,29 @@ TEST_F(ServiceSearchLab, UdpCountsSilenceAsOpenAndPortUnreachableAsClosed) {
   EXPECT_EQ(NmapPorts("-sU -p 50-55", "closed"), closed);
 }
 
+// Notes when the send lamp goes on: once for the echo check, then once per
+// launched probe.
+class LaunchTimingWindow : public RecordingWindow {
+ public:
+  void NotifyLamp(uint32_t threadId, int lamp, int state) override {
+    if (lamp == 3 && state != 0) {
+      std::lock_guard lock(mutex_);
+      sendLampOn_.push_back(std::chrono::steady_clock::now());
+    }
+    RecordingWindow::NotifyLamp(threadId, lamp, state);
+  }
+  std::vector<std::chrono::steady_clock::time_point> SendLampOn() const {
+    std::lock_guard lock(mutex_);
+    return sendLampOn_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::chrono::steady_clock::time_point> sendLampOn_;
+};
+
 TEST_F(ServiceSearchLab, PortsAreLaunchedInOrderFromStartToEndEitherWay) {
-  RecordingWindow window;
+  LaunchTimingWindow window;
   ASSERT_EQ(Search({{"StartPort", 10}, {"EndPort", 5}, {"ErrorDisplay", 1}, {"TestDelay", 60}},
                    window),
             0);
@@ -256,6 +278,13 @@ TEST_F(ServiceSearchLab, PortsAreLaunchedInOrderFromStartToEndEitherWay) {
   // Refused at once and launched 60 ms apart: they finish in launch order.
   EXPECT_EQ(ports, (std::vector<std::string>{"10", "9", "8", "7", "6", "5"}));
   EXPECT_EQ(ProbeTotal.load(), 6);
+
+  const auto launches = window.SendLampOn();
+  ASSERT_EQ(launches.size(), 1u + 6u) << "the echo check, then one launch per port";
+  for (std::size_t i = 2; i < launches.size(); ++i) {
+    // Never sooner than "TestDelay" after the previous launch (1 ms ticks aside).
+    EXPECT_GE(launches[i] - launches[i - 1], std::chrono::milliseconds(60 - 1)) << "launch " << i;
+  }
 }
 
 TEST_F(ServiceSearchLab, AtMost3000PortsAreProbedWithAtMost32InFlight) {
