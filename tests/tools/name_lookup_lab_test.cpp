@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -132,24 +135,55 @@ TEST_F(NameLookupLab, NumericTargetsThatAreNoAddressGoToTheForwardLookup) {
 }
 
 TEST_F(NameLookupLab, AgreesWithGetentAndHost) {
-  // getent: "address official aliases..." for the files entry.
-  std::istringstream getent(net_->Output(client_, "getent hosts one.lab"));
-  std::vector<std::string> words{std::istream_iterator<std::string>(getent), {}};
-  RecordingWindow window;
-  ASSERT_EQ(Lookup(client_, "one.lab", window), 0);
-  const auto rows = window.RowTexts();
-  ASSERT_EQ(words.size(), 1 + rows.size());
-  EXPECT_EQ(words[0], UnpadSpaces(rows[0][1]));
-  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(words[1 + i], rows[i][2]);
+  // Every lab name both ways: the hosts file, DNS with an alias, DNS reverse.
+  for (const std::string target : {"one.lab", "alias3.lab", "198.18.7.9"}) {
+    SCOPED_TRACE(target);
+    RecordingWindow window;
+    ASSERT_EQ(Lookup(client_, target, window), 0);
+    std::set<std::string> addresses;
+    std::vector<std::string> names;
+    for (const auto& row : AddressAndName(window)) {
+      if (!row[0].empty()) addresses.insert(row[0]);
+      if (!row[1].empty()) names.push_back(row[1]);
+    }
 
-  // host: one "has address" line per address of the DNS name.
-  const std::string hostSays = net_->Output(client_, std::string("host alias3.lab ") + kServer);
-  RecordingWindow dnsWindow;
-  ASSERT_EQ(Lookup(client_, "alias3.lab", dnsWindow), 0);
-  for (const auto& row : dnsWindow.RowTexts()) {
-    EXPECT_NE(hostSays.find("has address " + UnpadSpaces(row[1])), std::string::npos) << hostSays;
+    // getent: one line per address, each "address official aliases...".
+    std::set<std::string> getentAddresses;
+    std::vector<std::string> getentNames;
+    std::istringstream lines(net_->Output(client_, "getent hosts " + target));
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream words(line);
+      std::vector<std::string> fields{std::istream_iterator<std::string>(words), {}};
+      if (fields.empty()) continue;
+      getentAddresses.insert(fields[0]);
+      getentNames.assign(fields.begin() + 1, fields.end());
+    }
+    EXPECT_EQ(addresses, getentAddresses);
+    EXPECT_EQ(names, getentNames);
+
+    // host asks the name server alone, so the hosts file's name is not its to answer.
+    if (target == "one.lab") continue;
+    const std::string hostSays = net_->Output(client_, "host " + target + " " + kServer);
+    std::set<std::string> hostAddresses;
+    std::vector<std::string> hostNames;
+    const std::regex hasAddress(R"((\S+) has address (\S+))");
+    const std::regex alias(R"((\S+) is an alias for (\S+)\.)");
+    const std::regex pointer(R"(domain name pointer (\S+)\.)");
+    std::istringstream answers(hostSays);
+    for (std::string line; std::getline(answers, line);) {
+      std::smatch match;
+      if (std::regex_search(line, match, hasAddress)) {
+        hostAddresses.insert(match[2]);
+      } else if (std::regex_search(line, match, alias)) {
+        hostNames = {match[2], match[1]};  // the official name, then the alias asked for
+      } else if (std::regex_search(line, match, pointer)) {
+        hostNames = {match[1]};
+        hostAddresses.insert(target);
+      }
+    }
+    EXPECT_EQ(addresses, hostAddresses) << hostSays;
+    EXPECT_EQ(names, hostNames) << hostSays;
   }
-  EXPECT_NE(hostSays.find("alias3.lab is an alias for three.lab"), std::string::npos) << hostSays;
 }
 
 TEST_F(NameLookupLab, StopWhileTheNameServerIsSilent) {
