@@ -9,6 +9,7 @@ add_executable(settings_dialog_tests
   ${CMAKE_CURRENT_LIST_DIR}/port_scan_settings_dialog_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings_launchers_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tab_order_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialog_layout_test.cpp
 )
 target_link_libraries(settings_dialog_tests PRIVATE vireo_settings_dialogs Qt6::Test GTest::gtest)
 gtest_discover_tests(settings_dialog_tests
