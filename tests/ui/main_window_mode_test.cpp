@@ -1,7 +1,10 @@
 // Mode switching, the inputs per mode, the history and the settings button.
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
+#include <QFontInfo>
 #include <QFontMetrics>
+#include <QRadioButton>
 
 #include <arpa/inet.h>
 
@@ -43,6 +46,22 @@ TEST_F(MainWindowTest, OpensInTheConnectionTestWithItsTitleColumnsAndInputs) {
   EXPECT_TRUE(window.ModeButton(kConnectionTest)->isChecked());
   EXPECT_EQ(window.ModeButton(kRouteTrace)->toolTip(), QString("Trace Route"));
   EXPECT_EQ(window.ModeButton(kNameLookup)->toolTip(), QString("NSLookup"));
+}
+
+TEST_F(MainWindowTest, TheWindowAndItsListUseTheJapaneseGothicFont) {
+  EXPECT_EQ(QFontInfo(Window().font()).family(), QString("IPAPGothic"));
+  EXPECT_EQ(QFontInfo(Window().ResultList()->font()).family(), QString("IPAPGothic"));
+}
+
+TEST_F(MainWindowTest, EveryModeButtonHasItsTooltip) {
+  const struct {
+    ToolMode mode;
+    const char* tip;
+  } cases[] = {{kConnectionTest, "Ping"}, {kHostSearch, "Multi Ping"}, {kRouteTrace, "Trace Route"},
+               {kNameLookup, "NSLookup"}, {kServiceSearch, "Port Scan"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Window().ModeButton(c.mode)->toolTip(), QString::fromUtf8(c.tip)) << c.mode;
+  }
 }
 
 TEST_F(MainWindowTest, SwitchingModesRedressesTheWindow) {
@@ -169,7 +188,7 @@ TEST_F(MainWindowTest, InterfaceListOffersAutomaticAndTheLocalAddresses) {
   interfaces->SetAddressSource([] {
     return std::vector<uint32_t>{htonl(0xC6120002), htonl(0x0A000001)};
   });
-  interfaces->Refill();
+  interfaces->showPopup();  // dropping the list down fills it afresh
   EXPECT_EQ(Items(interfaces), QStringList({"自動", "198.18.0.2", "10.0.0.1"}));
   EXPECT_EQ(interfaces->currentIndex(), -1);
   interfaces->hidePopup();
@@ -227,6 +246,89 @@ TEST_F(MainWindowTest, SettingsHelpOpensOverTheModalDialogAndReturnsAfterwards) 
   EXPECT_EQ(viewerParent, dialog);  // usable while the dialog is modal
   EXPECT_EQ(window.Help().Viewer()->parentWidget(), &window);
   EXPECT_TRUE(window.Help().Visible());
+}
+
+// Acts on the dialog the settings button runs modally, once it is open.
+void OnSettingsDialog(std::function<void(QDialog&)> act) {
+  QTimer::singleShot(0, [act] {
+    WaitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) {
+      ADD_FAILURE() << "no settings dialog opened";
+      return;
+    }
+    act(*dialog);
+  });
+}
+
+template <typename T>
+T* Child(QDialog& dialog, const char* name) {
+  T* child = dialog.findChild<T*>(QString::fromLatin1(name));
+  EXPECT_NE(child, nullptr) << name;
+  return child;
+}
+
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(MainWindowTest, TheSettingsButtonOpensTheCurrentModesDialogThenFocusesTheTarget) {
+  const struct {
+    ToolMode mode;
+    const char* title;
+  } cases[] = {{kConnectionTest, "接続テスト 動作設定"},
+               {kHostSearch, "ホスト検索 動作設定"},
+               {kRouteTrace, "ルート追跡 動作設定"},
+               {kServiceSearch, "サービス検索 動作設定"}};
+  CVireoDlg& window = Window();
+  const QString ini = dir_.filePath("vireo.INI");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    window.SwitchMode(c.mode);
+    const QByteArray before = FileBytes(ini);
+    QString title;
+    OnSettingsDialog([&](QDialog& dialog) {
+      title = dialog.windowTitle();
+      dialog.reject();
+    });
+    StartButton()->setFocus();
+    Control<QPushButton>(CVireoDlg::kSettingsButton)->click();
+    EXPECT_EQ(title, QString::fromUtf8(c.title));
+    EXPECT_EQ(window.focusWidget(), HostCombo());
+    EXPECT_EQ(FileBytes(ini), before);
+  }
+}
+
+TEST_F(MainWindowTest, TheHostSearchFormChosenInItsDialogChangesTheInputOnOkOnly) {
+  CVireoDlg& window = Window();
+  window.SwitchMode(kHostSearch);
+  auto* masks = Control<QComboBox>(CVireoDlg::kMaskCombo);
+  const QString ini = dir_.filePath("vireo.INI");
+  const QByteArray before = FileBytes(ini);
+
+  OnSettingsDialog([](QDialog& dialog) {
+    Child<QRadioButton>(dialog, "radio1042")->click();
+    Child<QPushButton>(dialog, "button2")->click();
+  });
+  Control<QPushButton>(CVireoDlg::kSettingsButton)->click();
+  EXPECT_EQ(FileBytes(ini), before) << "cancel stores nothing";
+  EXPECT_FALSE(HostCombo()->isHidden());
+  EXPECT_TRUE(Control(CVireoDlg::kNetworkEdit)->isHidden());
+  EXPECT_EQ(masks->currentText(), QString("自動取得"));
+
+  OnSettingsDialog([](QDialog& dialog) {
+    Child<QRadioButton>(dialog, "radio1042")->click();
+    Child<QPushButton>(dialog, "button1")->click();
+  });
+  Control<QPushButton>(CVireoDlg::kSettingsButton)->click();
+  EXPECT_EQ(settings_->ReadInt("MltPingSettings", "HostForm", -1), 0);
+  EXPECT_TRUE(HostCombo()->isHidden());
+  EXPECT_FALSE(Control(CVireoDlg::kNetworkEdit)->isHidden());
+  EXPECT_EQ(Control<QLabel>(CVireoDlg::kTargetLabel)->text(), QString("ネットワークアドレス"));
+  EXPECT_EQ(Items(masks).count("自動取得"), 0);
+  EXPECT_EQ(masks->currentIndex(), -1);
+  EXPECT_EQ(window.focusWidget(), Control(CVireoDlg::kNetworkEdit));
 }
 
 TEST_F(MainWindowTest, TheAboutBoxNamesTheVersion) {

@@ -2,14 +2,16 @@
 // lamps, lookups, stop and the end of a run.
 #include <QApplication>
 #include <QClipboard>
-#include <QMenu>
 #include <QCloseEvent>
+#include <QHeaderView>
+#include <QMenu>
 
 #include <arpa/inet.h>
 
 #include "main_window_fixture.h"
 #include "ui/help_host.h"
 #include "ui/lamp.h"
+#include "ui/row_menu.h"
 #include "workers/probe_total.h"
 #include "workers/scripted_resolver.h"
 
@@ -179,6 +181,79 @@ TEST_F(MainWindowTest, The3001stRowEndsTheRunOutOfMemory) {
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0], QString("メモリ不足です。"));
   EXPECT_EQ(window.ResultList()->RowCount(), 3000);
+}
+
+QStringList FirstColumn(ResultListView* list) {
+  QStringList cells;
+  for (int row = 0; row < list->RowCount(); ++row) cells.append(list->CellText(row, 0));
+  return cells;
+}
+
+void ClickHeader(ResultListView* list, int section) {
+  QHeaderView* header = list->header();
+  const QPoint centre(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                      header->height() / 2);
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
+}
+
+TEST_F(MainWindowTest, AHostSearchEndsInHostOrderAndHeadersSortOnlyAfterTheRun) {
+  CVireoDlg& window = Window();
+  window.SwitchMode(kHostSearch);
+  Gate headersClicked;
+  StartScript([&](ScriptedTool& tool) {
+    tool.PostResultRow(2, {"12", "198. 18.  2. 12", "c.lab", "    3ms", " 64", "ＯＫ"});
+    tool.PostResultRow(2, {"3", "198. 18.  2.  3", "a.lab", "    1ms", " 64", "ＯＫ"});
+    tool.PostResultRow(2, {"200", "198. 18.  2.200", "b.lab", "    2ms", " 64", "ＯＫ"});
+    headersClicked.Wait();
+    return 0;
+  });
+  ResultListView* list = window.ResultList();
+  ASSERT_TRUE(WaitUntil([&] { return list->RowCount() == 3; }));
+  for (int section = 0; section < 6; ++section) ClickHeader(list, section);
+  EXPECT_EQ(FirstColumn(list), QStringList({"12", "3", "200"})) << "no sort during a run";
+  EXPECT_EQ(list->SortColumn(), -1);
+  headersClicked.Open();
+  ASSERT_TRUE(WaitForIdle());
+
+  EXPECT_EQ(FirstColumn(list), QStringList({"3", "12", "200"}));
+  ClickHeader(list, 0);
+  EXPECT_EQ(FirstColumn(list), QStringList({"200", "12", "3"}));
+  ClickHeader(list, 0);
+  EXPECT_EQ(FirstColumn(list), QStringList({"3", "12", "200"}));
+  ClickHeader(list, 2);
+  EXPECT_EQ(FirstColumn(list), QStringList({"3", "200", "12"})) << "by host name";
+}
+
+TEST_F(MainWindowTest, TheRowMenusHostSearchStartsAtOnceInTheHostNameForm) {
+  settings_->WriteInt("MltPingSettings", "HostForm", 0);
+  CVireoDlg& window = Window();
+  ResultRow row;
+  row.state = 2;
+  std::strcpy(row.column0, "1");
+  std::strcpy(row.column1, "192.168.  1. 10");
+  std::strcpy(row.column2, "host.example");
+  window.HandleToolRow(row);
+  std::vector<PopupItem> offered;
+  ResultListView* list = window.ResultList();
+  list->SetPopupRunner([&](const std::vector<PopupItem>& items, const QPoint&, QWidget*) {
+    offered = items;
+    return static_cast<int>(kCommandHostSearch);
+  });
+  script_ = [](ScriptedTool&) { return 1; };
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualRect(list->model()->index(0, 2)).center());
+
+  ASSERT_FALSE(offered.empty());
+  EXPECT_EQ(offered.front().text, QString("ホスト検索 - [ 192.168.1.10 ]"));
+  EXPECT_EQ(window.CurrentMode(), kHostSearch);
+  EXPECT_EQ(settings_->ReadInt("MltPingSettings", "HostForm", -1), 1);
+  EXPECT_FALSE(HostCombo()->isHidden());
+  EXPECT_TRUE(Control(CVireoDlg::kNetworkEdit)->isHidden());
+  ASSERT_EQ(started_.size(), 1u) << "started at once";
+  EXPECT_EQ(started_[0].mode, kHostSearch);
+  EXPECT_EQ(started_[0].target, "192.168.1.10");
+  EXPECT_EQ(started_[0].subnetMask, 0u) << "the mask is asked for";
+  ASSERT_TRUE(WaitForIdle());
 }
 
 TEST_F(MainWindowTest, LampsFollowTheToolAndIgnoreNumbersOutsideOneToFour) {
