@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "net/internet_checksum.h"
@@ -39,6 +40,11 @@ const char* const kPortUnreachableUdp =  // quotes UDP 40000 -> 33434, TTL 3
     "0303de1100000000"
     "45000024123400000311196ec6120001c6120002"
     "9c40829a00100000";
+const char* const kTimeExceededUdp =  // quotes UDP 40000 -> 33434, TTL 1
+    "4500003812340000fe011d6ac6120101c6120001"
+    "0b00d61400000000"
+    "450000241234000001111b6ec6120001c6120002"
+    "9c40829a00100000";
 const char* const kParameterProblemEcho =  // 12/1 quoting seq 513, TTL 5
     "4500003812340000fe011d6ac6120101c6120001"
     "0c01dffe14000000"
@@ -47,6 +53,9 @@ const char* const kParameterProblemEcho =  // 12/1 quoting seq 513, TTL 5
 const char* const kMaskReply =  // id 0x0123 seq 2, mask 255.255.255.0
     "4500002012340000ff011c82c6120101c6120001"
     "1200edd901230002ffffff00";
+const char* const kMaskReplyForeign =  // the same from identifier 0x0124
+    "4500002012340000ff011c82c6120101c6120001"
+    "1200edd801240002ffffff00";
 const char* const kMaskReplyShort =  // the same without its mask field
     "4500001c12340000ff011c86c6120101c6120001"
     "1200ecda01230002";
@@ -121,6 +130,12 @@ TEST(ClassifyDatagram, AcceptsOnlyWhatTheModeAsksFor) {
        Reply(kTarget, 11, 0, 255, 9, 1)},
       {"time exceeded about echo in UDP mode", kTimeExceededEcho,
        ClassifyMode::kUdpError, {}},
+      {"time exceeded about UDP in echo mode", kTimeExceededUdp,
+       ClassifyMode::kEcho, {}},
+      {"time exceeded about UDP", kTimeExceededUdp, ClassifyMode::kUdpError,
+       Reply(kTarget, 11, 0, 254, 40000, 33434)},
+      {"time exceeded about UDP in mask mode", kTimeExceededUdp,
+       ClassifyMode::kMask, {}},
       {"port unreachable about UDP", kPortUnreachableUdp,
        ClassifyMode::kUdpError, Reply(kTarget, 3, 3, 64, 40000, 33434)},
       {"port unreachable about UDP in echo mode", kPortUnreachableUdp,
@@ -130,6 +145,9 @@ TEST(ClassifyDatagram, AcceptsOnlyWhatTheModeAsksFor) {
       {"mask reply", kMaskReply, ClassifyMode::kMask,
        Reply(kTarget, 18, 0, 255, 2, mask)},
       {"mask reply in echo mode", kMaskReply, ClassifyMode::kEcho, {}},
+      {"mask reply in UDP mode", kMaskReply, ClassifyMode::kUdpError, {}},
+      {"mask reply, foreign identifier", kMaskReplyForeign, ClassifyMode::kMask,
+       {}},
       {"mask reply without mask", kMaskReplyShort, ClassifyMode::kMask, {}},
       {"redirect, echo mode", kRedirectEcho, ClassifyMode::kEcho, {}},
       {"redirect, mask mode", kRedirectEcho, ClassifyMode::kMask, {}},
@@ -265,6 +283,64 @@ TEST(ClassifyDatagram, NeverReadsBeyondTheReceivedLength) {
       }
     }
   }
+}
+
+// A bounded fuzz run: random damage to every sample datagram, half of them
+// reframed so that the damage gets past the checksums to the mode's rule.
+// The buffers are exact copies, so the sanitizers catch any read beyond.
+TEST(ClassifyDatagram, RandomDamageIsDiscardedOrYieldsATypeTheModeAccepts) {
+  const char* const samples[] = {
+      kEchoReply,       kEchoReplyWithOptions, kOwnEchoRequest,
+      kTimeExceededEcho, kTimeExceededUdp,     kPortUnreachableUdp,
+      kParameterProblemEcho, kMaskReply,       kRedirectEcho,
+      kSourceQuenchEcho, kUdpDatagram,
+  };
+  std::mt19937 random(20240229);
+  int accepted = 0;
+  for (const char* sample : samples) {
+    const auto original = FromHex(sample);
+    for (int round = 0; round < 20000; ++round) {
+      auto datagram = original;
+      const int damages = 1 + static_cast<int>(random() % 4);
+      for (int i = 0; i < damages; ++i) {
+        switch (random() % 3) {
+          case 0:  // overwrite a byte
+            if (!datagram.empty()) {
+              datagram[random() % datagram.size()] = static_cast<uint8_t>(random());
+            }
+            break;
+          case 1:  // cut
+            datagram.resize(random() % (datagram.size() + 1));
+            break;
+          default:  // grow
+            datagram.resize(datagram.size() + 1 + random() % 16,
+                            static_cast<uint8_t>(random()));
+        }
+      }
+      if (random() % 2 == 0 && datagram.size() >= 20) Refresh(datagram);
+      for (const ClassifyMode mode :
+           {ClassifyMode::kEcho, ClassifyMode::kMask, ClassifyMode::kUdpError}) {
+        const std::vector<uint8_t> exact(datagram);
+        const auto reply = Classify(exact, mode, kRouter);
+        if (!reply) continue;
+        ++accepted;
+        EXPECT_EQ(reply->responder, kRouter);
+        const int type = reply->type;
+        switch (mode) {
+          case ClassifyMode::kEcho:
+            EXPECT_TRUE(type == 0 || type == 3 || type == 11 || type == 12) << type;
+            break;
+          case ClassifyMode::kMask:
+            EXPECT_EQ(type, 18);
+            break;
+          case ClassifyMode::kUdpError:
+            EXPECT_TRUE(type == 3 || type == 11 || type == 12) << type;
+            break;
+        }
+      }
+    }
+  }
+  EXPECT_GT(accepted, 0) << "the damage never left a datagram acceptable";
 }
 
 TEST(ClassifyDatagram, ToleratesNullAndEmptyInput) {

@@ -6,6 +6,7 @@ add_executable(net_tests
   ${CMAKE_CURRENT_LIST_DIR}/ipv4_address_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/icmp_result_text_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/socket_error_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tick_clock_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cp932_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/string_table_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/probe_socket_test.cpp

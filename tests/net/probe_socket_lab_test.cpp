@@ -78,6 +78,79 @@ TEST(ProbeSocketLab, UdpProbeErrorsNameTheProbesPorts) {
   EXPECT_EQ(*reply, (ProbeReply{target, 3, 3, 62, localPort, 33435}));
 }
 
+// Waits on a plain raw socket for `count` echo replies from `source`; the
+// probe socket, opened before, has them queued by then as well.
+bool SeeEchoReplies(int observer, uint32_t source, int count) {
+  std::vector<uint8_t> buffer(2048);
+  while (count > 0) {
+    pollfd waiting{observer, POLLIN, 0};
+    if (poll(&waiting, 1, 3000) != 1) return false;
+    sockaddr_in from{};
+    socklen_t fromLength = sizeof from;
+    const ssize_t length = recvfrom(observer, buffer.data(), buffer.size(), 0,
+                                    reinterpret_cast<sockaddr*>(&from), &fromLength);
+    if (length < 28) continue;
+    const std::size_t headerLength = (buffer[0] & 0x0F) * 4u;
+    if (buffer[headerLength] == kIcmpEchoReply && from.sin_addr.s_addr == source) --count;
+  }
+  return true;
+}
+
+TEST(ProbeSocketLab, OneReceiveDrainsTheRespondersBadRepliesAheadOfOurs) {
+  LAB_REQUIRE();
+  lab::ChainLab chain;
+  const uint32_t target = lab::Address(chain.targetAddress);
+  const uint32_t router1 = lab::Address(chain.router1Address);
+  // Identifiers of probe sockets stay below 1311, so 4242 is never ours.
+  const std::vector<std::string> scripts[] = {{"--identifier", "4242"},
+                                              {"--bad-checksum"}};
+  for (const auto& script : scripts) {
+    const std::string name = script.front();
+    lab::Process responder = chain.lab.SpawnResponder(chain.target, script);
+    const auto inside = chain.lab.Enter(chain.client);
+    const int observer = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+    ASSERT_GE(observer, 0);
+    ProbeSocket socket;
+    ASSERT_TRUE(socket.Open()) << LastSocketError();
+
+    for (uint16_t sequence = 1; sequence <= 3; ++sequence) {
+      ASSERT_TRUE(socket.SendEcho(target, 64, sequence, 0)) << LastSocketError();
+    }
+    ASSERT_TRUE(SeeEchoReplies(observer, target, 3)) << name << "\n" << responder.Output();
+    // The router's kernel answers with our identifier, behind the three.
+    ASSERT_TRUE(socket.SendEcho(router1, 64, 4, 0));
+    ASSERT_TRUE(SeeEchoReplies(observer, router1, 1)) << name;
+    close(observer);
+
+    ProbeReply reply;
+    EXPECT_TRUE(socket.ReceiveEchoReply(reply));
+    EXPECT_EQ(reply, (ProbeReply{router1, 0, 0, 64, 4, 0})) << name;
+    EXPECT_EQ(testing::QueuedBytes(socket.Handle()), 0) << name;
+    EXPECT_TRUE(socket.ReceiveEchoReply(reply));
+    EXPECT_EQ(reply.type, kNothingPending) << name;
+    EXPECT_EQ(responder.Stop(), 0) << name << "\n" << responder.Output();
+  }
+}
+
+TEST(ProbeSocketLab, TheRespondersMaskReplyIsAcceptedInMaskMode) {
+  LAB_REQUIRE();
+  lab::ChainLab chain;
+  lab::Process responder =
+      chain.lab.SpawnResponder(chain.target, {"--mask", "255.255.252.0", "--kernel-echo"});
+  const auto inside = chain.lab.Enter(chain.client);
+  ProbeSocket socket;
+  ASSERT_TRUE(socket.Open()) << LastSocketError();
+  const uint32_t target = lab::Address(chain.targetAddress);
+
+  // An echo answered by the kernel is no mask reply.
+  ASSERT_TRUE(socket.SendEcho(target, 64, 1, 0));
+  ASSERT_TRUE(AwaitReply(socket, ClassifyMode::kEcho));
+  ASSERT_TRUE(socket.SendMaskRequest(target, 6)) << LastSocketError();
+  const auto reply = AwaitReply(socket, ClassifyMode::kMask);
+  ASSERT_TRUE(reply) << responder.Output();
+  EXPECT_EQ(*reply, (ProbeReply{target, 18, 0, 62, 6, lab::Address("255.255.252.0")}));
+}
+
 // Linux answers no address mask requests, so a raw socket in the host's
 // namespace answers the way a router would.
 TEST(ProbeSocketLab, BroadcastMaskRequestIsAnsweredWithTheMaskInNetworkOrder) {
