@@ -66,13 +66,14 @@ class ToolThreadLookupLab : public ::testing::Test {
 TEST_F(ToolThreadLookupLab, ResolvesAndCachesThroughTheSystemResolver) {
   UseNameServerTimeout(1);
   RecordingWindow window;
-  uint32_t dotted = 0, named = 0, zero = 1;
+  uint32_t dotted = 0, named = 0, zero = 1, all = 0;
   std::vector<std::string> names;
   const int32_t result = RunInClient(window, [&](ScriptedTool& tool) {
     if (!tool.ResolveHostAddress("198.18.7.5", &dotted)) return 2;
     if (!window.Lamps().empty() || window.HostRequests() != 0) return 3;  // no lookup, no lamp
     if (!tool.ResolveHostAddress("one.lab", &named)) return 4;
     if (!tool.ResolveHostAddress("0.0.0.0", &zero)) return 5;
+    if (!tool.ResolveHostAddress("255.255.255.255", &all)) return 7;
     for (const char* address : {"198.18.7.5", "198.18.7.5", "198.18.7.77", "198.18.7.77"}) {
       std::string name;
       if (!tool.LookupHostName(inet_addr(address), &name)) return 6;
@@ -84,9 +85,30 @@ TEST_F(ToolThreadLookupLab, ResolvesAndCachesThroughTheSystemResolver) {
   EXPECT_EQ(dotted, inet_addr("198.18.7.5"));
   EXPECT_EQ(named, inet_addr("198.18.7.5"));
   EXPECT_EQ(zero, 0u) << "0.0.0.0 goes to the forward lookup, which answers 0.0.0.0";
+  EXPECT_EQ(all, INADDR_NONE);
   EXPECT_EQ(names, (std::vector<std::string>{"one.lab", "one.lab", kUnknownName, kUnknownName}));
-  // Two forward lookups, then one reverse lookup per address.
-  EXPECT_EQ(window.HostRequests(), 4);
+  // Three forward lookups, then one reverse lookup per address.
+  EXPECT_EQ(window.HostRequests(), 5);
+}
+
+TEST_F(ToolThreadLookupLab, ServiceNamesComeByPortAndProtocol) {
+  UseNameServerTimeout(1);
+  net_->WriteEtcFile(client_, "services",
+                     "vireo-stream 7000/tcp\nvireo-datagram 7000/udp\nvireo-only-tcp 7001/tcp\n");
+  RecordingWindow window;
+  std::vector<std::string> names;
+  const int32_t result = RunInClient(window, [&](ScriptedTool& tool) {
+    const std::pair<uint16_t, bool> lookups[] = {{7000, true}, {7000, false}, {7001, true}, {7001, false}};
+    for (const auto& [port, tcp] : lookups) {
+      std::string name;
+      if (!tool.LookupServiceName(port, tcp, &name)) return 2;
+      names.push_back(name);
+    }
+    return 0;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(names, (std::vector<std::string>{"vireo-stream", "vireo-datagram", "vireo-only-tcp", kUnknownName}));
+  EXPECT_EQ(window.ServiceRequests(), 4) << "service names are not cached";
 }
 
 TEST_F(ToolThreadLookupLab, StopDuringASlowLookupEndsWithOneAndTheLampOut) {

@@ -1,8 +1,14 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "net/cp932.h"
 #include "net/socket_error.h"
@@ -54,6 +60,44 @@ TEST(ToolThread, RowTextsAreCutToTheirColumnsWithoutSplittingACharacter) {
   EXPECT_EQ(row.Text(4), "");
 }
 
+TEST(ToolThread, EveryColumnKeepsItsWidthLessOneByte) {
+  std::string wide;
+  for (int i = 0; i < 60; ++i) wide += "転";
+  const std::string ascii(100, 'x');
+  RecordingWindow window;
+  RunToEnd(window, [&](ScriptedTool& tool) {
+    tool.PostResultRow(1, {ascii, ascii, ascii, ascii, ascii, ascii});
+    tool.PostResultRow(1, {wide, wide, wide, wide, wide, wide});
+    return 0;
+  });
+  const auto rows = window.Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  for (int column = 0; column < ResultRow::kColumnCount; ++column) {
+    const std::size_t room = ResultRow::kWidths[column] - 1;
+    EXPECT_EQ(rows[0].Text(column), ascii.substr(0, room)) << column;
+    // Two bytes a character: an odd room leaves its last byte unused.
+    EXPECT_EQ(rows[1].Text(column).size(), room / 2 * 2) << column;
+    EXPECT_EQ(Cp932ToUtf8(rows[1].Text(column)), wide.substr(0, room / 2 * 3)) << column;
+  }
+}
+
+TEST(ToolThread, SetLampSendsTheLampAndOneOrZero) {
+  RecordingWindow window;
+  RunToEnd(window, [](ScriptedTool& tool) {
+    for (int lamp = 1; lamp <= 4; ++lamp) tool.SetLamp(lamp, true);
+    tool.SetLamp(3, false);
+    return 0;
+  });
+  const auto lamps = window.Lamps();
+  ASSERT_EQ(lamps.size(), 5u);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(lamps[i].lamp, i + 1);
+    EXPECT_EQ(lamps[i].state, 1);
+  }
+  EXPECT_EQ(lamps[4].lamp, 3);
+  EXPECT_EQ(lamps[4].state, 0);
+}
+
 TEST(ToolThread, The3001stRowIsRefused) {
   RecordingWindow window;
   bool lastAccepted = true, extraAccepted = true;
@@ -79,6 +123,7 @@ TEST(ToolThread, DottedAddressResolvesWithoutAskingTheWindow) {
 TEST(ToolThread, ForwardLookupAnswers) {
   auto resolver = std::make_shared<ScriptedResolver>();
   resolver->byName["0.0.0.0"] = Host("zero", {}, {inet_addr("198.18.0.9")});
+  resolver->byName["255.255.255.255"] = Host("all", {}, {inet_addr("198.18.0.8")});
   resolver->byName["two"] = Host("two", {}, {inet_addr("198.18.0.3"), inet_addr("198.18.0.4")});
   resolver->byName["v6"] = Host("v6", {}, {}, 16);
   struct Case {
@@ -86,6 +131,7 @@ TEST(ToolThread, ForwardLookupAnswers) {
     uint32_t expected;
   } cases[] = {
       {"0.0.0.0", inet_addr("198.18.0.9")},  // not taken as an address
+      {"255.255.255.255", inet_addr("198.18.0.8")},
       {"two", inet_addr("198.18.0.3")},      // the first address
       {"v6", INADDR_NONE},                   // address length other than 4
       {"nowhere", INADDR_NONE},              // lookup error: still a success
@@ -159,6 +205,135 @@ TEST(ToolThread, StopDuringALookupEndsWithOneAndPutsTheLampOut) {
   EXPECT_EQ(lamps.back().lamp, 1);
   EXPECT_EQ(lamps.back().state, 0);
   resolver->ReleaseAnswers();
+}
+
+// A window that refuses every lookup request, as when no resolver thread
+// can be started.
+class RefusingWindow : public RecordingWindow {
+ public:
+  RefusingWindow() : RecordingWindow(std::make_shared<ScriptedResolver>()) {}
+  int32_t RequestHostByName(uint32_t, const char*) override { return Refuse(); }
+  int32_t RequestHostByAddr(uint32_t, uint32_t) override { return Refuse(); }
+  int32_t RequestServiceByPort(uint32_t, uint16_t, bool) override { return Refuse(); }
+  int refusals = 0;
+
+ private:
+  int32_t Refuse() {
+    ++refusals;
+    return 10055;
+  }
+};
+
+TEST(ToolThread, ARefusedRequestFailsWithItsCodeWithoutLampOrCache) {
+  RefusingWindow window;
+  std::vector<int32_t> codes;
+  RunToEnd(window, [&](ScriptedTool& tool) {
+    uint32_t address = 0;
+    std::string name;
+    codes.push_back(tool.ResolveHostAddress("host.lab", &address) ? 0 : LastSocketError());
+    for (int i = 0; i < 2; ++i) {
+      codes.push_back(tool.LookupHostName(inet_addr("198.18.0.1"), &name) ? 0 : LastSocketError());
+    }
+    codes.push_back(tool.LookupServiceName(80, true, &name) ? 0 : LastSocketError());
+    return 0;
+  });
+  EXPECT_EQ(codes, (std::vector<int32_t>{10055, 10055, 10055, 10055}));
+  EXPECT_EQ(window.refusals, 4) << "a refused reverse lookup is not cached";
+  EXPECT_TRUE(window.Lamps().empty());
+}
+
+// Counts the polls of a lookup wait.
+class CountingWindow : public RecordingWindow {
+ public:
+  using RecordingWindow::RecordingWindow;
+  int32_t PollHostResult(uint32_t threadId, const HostEntry** entry) override {
+    ++polls;
+    return RecordingWindow::PollHostResult(threadId, entry);
+  }
+  std::atomic<int> polls{0};
+};
+
+TEST(ToolThread, TheLookupWaitSleepsUntilTheAnswerComes) {
+  auto resolver = std::make_shared<ScriptedResolver>();
+  resolver->byAddress[inet_addr("198.18.0.1")] = Host("router1.lab", {}, {inet_addr("198.18.0.1")});
+  resolver->HoldAnswers();
+  CountingWindow window(resolver);
+  std::string name;
+  auto* tool = new ScriptedTool([&](ScriptedTool& self) {
+    return self.LookupHostName(inet_addr("198.18.0.1"), &name) ? 0 : 2;
+  });
+  tool->SetOwner(&window);
+  ASSERT_TRUE(tool->CreateSuspended());
+  tool->Resume();
+  for (int i = 0; i < 1000 && window.polls == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // A polling loop would ask the window thousands of times meanwhile.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_LE(window.polls, 2);
+  resolver->ReleaseAnswers();
+  EXPECT_EQ(window.WaitForEnd(5000), std::optional<int32_t>(0));
+  EXPECT_EQ(name, "router1.lab");
+}
+
+// The window has one slot per kind; the two locks make threads that look up
+// at the same time take turns, so none reads another's answer.
+TEST(ToolThread, LookupsFromTwoThreadsOfOneToolTakeTurns) {
+  constexpr int kLookups = 40;
+  auto resolver = std::make_shared<ScriptedResolver>();
+  auto address = [](int i) { return htonl(0xC6120100u + static_cast<uint32_t>(i)); };
+  for (int i = 1; i <= kLookups; ++i) {
+    resolver->byPort[{static_cast<uint16_t>(i), "tcp"}] =
+        ServiceAnswer{0, ServiceEntry{"svc" + std::to_string(i), {}, static_cast<uint16_t>(i), "tcp"}};
+    resolver->byAddress[address(i)] = Host("host" + std::to_string(i), {}, {address(i)});
+  }
+  RecordingWindow window(resolver);
+  int mismatches = 0;
+  std::mutex mismatchLock;
+  const int32_t result = RunToEnd(window, [&](ScriptedTool& tool) {
+    auto lookUp = [&](bool reverse) {
+      for (int n = 1; n <= kLookups; ++n) {
+        const int i = reverse ? kLookups + 1 - n : n;
+        std::string service, host;
+        const bool ok = tool.LookupServiceName(static_cast<uint16_t>(i), true, &service) &&
+                        tool.LookupHostName(address(i), &host);
+        if (!ok || service != "svc" + std::to_string(i) || host != "host" + std::to_string(i)) {
+          std::lock_guard lock(mismatchLock);
+          ++mismatches;
+        }
+      }
+    };
+    std::thread helper(lookUp, true);
+    lookUp(false);
+    helper.join();
+    return 0;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_EQ(window.ServiceRequests(), 2 * kLookups);
+  EXPECT_EQ(window.HostRequests(), kLookups) << "the cache is shared by the tool's threads";
+}
+
+TEST(ToolThread, AQuitWakesAThreadThatWaitsOnASocket) {
+  RecordingWindow window;
+  std::atomic<bool> waiting{false};
+  std::shared_ptr<ThreadQueue> queue;
+  auto* tool = new ScriptedTool([&](ScriptedTool& self) {
+    const int quiet = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);  // never receives
+    pollfd waitSet[2] = {{quiet, POLLIN, 0}, {CurrentThreadQueue().WakeFd(), POLLIN, 0}};
+    waiting = true;
+    const int ready = poll(waitSet, 2, -1);
+    close(quiet);
+    if (ready != 1 || waitSet[1].revents == 0) return 2;
+    const bool first = self.QuitRequested();
+    const bool again = self.QuitRequested();
+    return first && !again ? 1 : 3;
+  });
+  tool->SetOwner(&window);
+  ASSERT_TRUE(tool->CreateSuspended());
+  queue = tool->Queue();
+  tool->Resume();
+  for (int i = 0; i < 1000 && !waiting; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  queue->PostQuit();
+  EXPECT_EQ(window.WaitForEnd(5000), std::optional<int32_t>(1));
 }
 
 TEST(ToolThread, TrailingSingleByteWhiteSpaceOnlyIsTrimmed) {
