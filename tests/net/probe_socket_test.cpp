@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -128,6 +129,47 @@ struct Observer {
   }
   int handle;
 };
+
+timeval TimeoutOption(int handle, int option) {
+  timeval value{};
+  socklen_t length = sizeof value;
+  getsockopt(handle, SOL_SOCKET, option, &value, &length);
+  return value;
+}
+
+int IntOption(int handle, int level, int option) {
+  int value = -1;
+  socklen_t length = sizeof value;
+  getsockopt(handle, level, option, &value, &length);
+  return value;
+}
+
+TEST(ProbeSocket, OpenSetsOneSecondTimeoutsAndBuffersOf20480Bytes) {
+  RUN_IN_PRIVATE_LOOPBACK([] {
+    ProbeSocket socket;
+    ASSERT_TRUE(socket.Open()) << LastSocketError();
+    for (const int option : {SO_RCVTIMEO, SO_SNDTIMEO}) {
+      const timeval timeout = TimeoutOption(socket.Handle(), option);
+      EXPECT_EQ(timeout.tv_sec, 1) << option;
+      EXPECT_EQ(timeout.tv_usec, 0) << option;
+    }
+    // Linux reports twice the size asked for (its bookkeeping share).
+    EXPECT_EQ(IntOption(socket.Handle(), SOL_SOCKET, SO_SNDBUF), 2 * 20480);
+    EXPECT_EQ(IntOption(socket.Handle(), SOL_SOCKET, SO_RCVBUF), 2 * 20480);
+    EXPECT_EQ(IntOption(socket.Handle(), SOL_SOCKET, SO_BROADCAST), 0);
+    ASSERT_TRUE(socket.SendMaskRequest(kLoopback, 1));
+    EXPECT_NE(IntOption(socket.Handle(), SOL_SOCKET, SO_BROADCAST), 0);
+    EXPECT_EQ(IntOption(socket.Handle(), IPPROTO_IP, IP_TTL), 255);
+
+    UdpProbeSocket udp;
+    ASSERT_TRUE(udp.Open()) << LastSocketError();
+    const timeval sendTimeout = TimeoutOption(udp.Handle(), SO_SNDTIMEO);
+    EXPECT_EQ(sendTimeout.tv_sec, 1);
+    EXPECT_EQ(sendTimeout.tv_usec, 0);
+    EXPECT_EQ(IntOption(udp.Handle(), SOL_SOCKET, SO_TYPE), SOCK_DGRAM);
+    EXPECT_EQ(IntOption(udp.Handle(), SOL_SOCKET, SO_PROTOCOL), IPPROTO_UDP);
+  });
+}
 
 TEST(ProbeSocket, ReceiveOnAnEmptySocketReportsNothingPending) {
   RUN_IN_PRIVATE_LOOPBACK([] {
