@@ -244,6 +244,25 @@ TEST(PingLab, RequestsCarryTheTtlAndSizeOfTheSettings) {
   }
 }
 
+// A window that refuses every reverse lookup, as a resolver out of buffers would.
+class RefusingReverseWindow : public RecordingWindow {
+ public:
+  using RecordingWindow::RecordingWindow;
+  int32_t RequestHostByAddr(uint32_t, uint32_t) override { return 10055; }
+};
+
+TEST(PingLab, ARefusedNameLookupEndsTheRunWithItsCode) {
+  LAB_REQUIRE();
+  lab::ChainLab chain;
+  const auto inside = chain.lab.Enter(chain.client);
+  RefusingReverseWindow window(NamesOf(chain));
+  TempSettings settings;
+  settings.Set(kSection, "TestCount", 3).Set(kSection, "TestDelay", 50);
+  EXPECT_EQ(RunPing(window, settings, {chain.targetAddress}), 10055);  // WSAENOBUFS
+  EXPECT_TRUE(window.Rows().empty()) << "the first row waits for its name";
+  EXPECT_TRUE(AllLampsOff(window));
+}
+
 TEST(PingLab, SendFailureEndsTheRunWithItsSocketError) {
   LAB_REQUIRE();
   lab::Lab lab;

@@ -331,6 +331,25 @@ TEST_F(ServiceSearchLab, SystemInquiryUsesTheClientsServicesFile) {
   EXPECT_EQ(window.ServiceRequests(), 3);
 }
 
+TEST_F(ServiceSearchLab, AnUnknownInquiryTypeEndsTheRunWithTheGeneralError) {
+  // Naming the open port's row fails; with "OnlyKnownPort" the check before
+  // the launch fails, so port 22 is never probed.
+  for (const int onlyKnown : {1, 0}) {
+    RecordingWindow window;
+    EXPECT_EQ(Search({{"StartPort", 22}, {"EndPort", 22}, {"InquiryType", 3},
+                      {"OnlyKnownPort", onlyKnown}},
+                     window),
+              9998)
+        << "OnlyKnownPort " << onlyKnown;
+    EXPECT_TRUE(window.Rows().empty());
+    if (onlyKnown) {
+      EXPECT_EQ(CounterPackets("probed22"), 0) << "the check fails before the launch";
+    } else {
+      EXPECT_GT(CounterPackets("probed22"), 0) << "the port is probed, its row fails";
+    }
+  }
+}
+
 TEST_F(ServiceSearchLab, HostThatDoesNotAnswerEchoRaisesTheQuestion) {
   net_->Nft(target_, "table ip noecho {\n chain input {\n  type filter hook input priority 0;\n"
                      "  icmp type echo-request drop\n }\n}\n");

@@ -425,6 +425,24 @@ TEST_F(TraceThreadTest, NamesAreLookedUpOncePerAddressWhenShown) {
   EXPECT_EQ(window_->HostRequests(), 2);  // router1 once, the target once
 }
 
+// A window that refuses every reverse lookup, as a resolver out of buffers would.
+class RefusingReverseWindow : public RecordingWindow {
+ public:
+  using RecordingWindow::RecordingWindow;
+  int32_t RequestHostByAddr(uint32_t, uint32_t) override { return 10055; }
+};
+
+TEST_F(TraceThreadTest, ARefusedNameLookupEndsTheRunWithItsCode) {
+  Set("NS Lookup", 1);
+  window_ = std::make_unique<RefusingReverseWindow>(resolver_);
+  script_->respond = Path({{kRouter1}, {kRouter2}, {kTarget}});
+  const TraceOutcome run = Run();
+  EXPECT_EQ(run.result, 10055);  // WSAENOBUFS
+  EXPECT_TRUE(run.rows.empty()) << "the first row waits for its name";
+  EXPECT_TRUE(run.socketsClosed);
+  EXPECT_TRUE(AllLampsEndOff(run.lamps));
+}
+
 TEST_F(TraceThreadTest, SettingsAreTakenWhenTheTraceIsCreated) {
   Set("MaxHop", 2);
   Set("Timeout", 1);
