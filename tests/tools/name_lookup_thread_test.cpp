@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "support/recording_window.h"
+#include "tools/row_timing_window.h"
 #include "tools/name_lookup_thread.h"
 #include "workers/scripted_resolver.h"
 
@@ -80,6 +81,21 @@ TEST(NameLookup, RowsPairAddressesWithNames) {
     EXPECT_EQ(lamps.front().lamp, 1);
     EXPECT_EQ(lamps.back().state, 0) << c.target << ": a lamp left on";
   }
+}
+
+TEST(NameLookup, RowsAfterTheFirstFollow50MsApart) {
+  auto resolver = std::make_shared<ScriptedResolver>();
+  resolver->byName["many.lab"] =
+      Host("many.lab", {"a1.lab", "a2.lab", "a3.lab"}, {"198.18.9.1", "198.18.9.2"});
+  testing::RowTimingWindow window(resolver);
+  auto* tool = new NameLookupThread("many.lab");
+  tool->SetOwner(&window);
+  ASSERT_TRUE(tool->CreateSuspended());
+  tool->Resume();
+  ASSERT_EQ(window.WaitForEnd(10000), std::optional<int32_t>(0));
+  ASSERT_EQ(window.Rows().size(), 4u);
+  // Less a millisecond of tick rounding.
+  EXPECT_GE(window.ShortestRowGap(), std::chrono::milliseconds(49));
 }
 
 TEST(NameLookup, StopWhileTheLookupIsPendingEndsWithOneAndNoRow) {

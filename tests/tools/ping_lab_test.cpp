@@ -12,6 +12,7 @@
 #include "lab_network.h"
 #include "net/ipv4_address.h"
 #include "tools/ping_test_support.h"
+#include "tools/row_timing_window.h"
 #include "workers/probe_total.h"
 #include "workers/scripted_resolver.h"
 
@@ -145,6 +146,20 @@ TEST(PingLab, TimesAgreeWithPingOnTheSamePath) {
     return (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
   };
   EXPECT_NEAR(median(ours), median(theirs), 1.0) << output;
+}
+
+TEST(PingLab, AnswersQueuedAtOnceAreShownOneRowPerPass) {
+  LAB_REQUIRE();
+  lab::ChainLab chain;
+  const auto inside = chain.lab.Enter(chain.client);
+  // Names are looked up: their answers wake the thread, which must not cut the pass short.
+  testing::RowTimingWindow window(NamesOf(chain));
+  TempSettings settings;
+  settings.Set(kSection, "TestCount", 6).Set(kSection, "TestDelay", 10);
+  ASSERT_EQ(RunPing(window, settings, {chain.targetAddress}), 0);
+  ASSERT_EQ(window.Rows().size(), 6u);
+  // 50 ms passes, less a millisecond of tick rounding.
+  EXPECT_GE(window.ShortestRowGap(), std::chrono::milliseconds(49));
 }
 
 TEST(PingLab, SilentTargetTimesOutFirstAfterTheTimeoutThenOncePerInterval) {

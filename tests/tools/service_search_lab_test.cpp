@@ -16,6 +16,7 @@
 #include "lab_network.h"
 #include "support/recording_window.h"
 #include "tools/port_probe_thread.h"
+#include "tools/row_timing_window.h"
 #include "tools/service_search_thread.h"
 #include "tools/service_test_support.h"
 #include "workers/probe_total.h"
@@ -199,8 +200,10 @@ TEST_F(ServiceSearchLab, TcpListsOpenPortsWithTheirNamesAndWithErrorDisplayEvery
   EXPECT_EQ(SortedByPort(Rows(quiet)), open);
   EXPECT_EQ(ProbeTotal.load(), 9);
 
-  RecordingWindow all;
+  testing::RowTimingWindow all;
   ASSERT_EQ(Search({{"StartPort", 18}, {"EndPort", 26}, {"ErrorDisplay", 1}}, all), 0);
+  // One row per 50 ms, less a millisecond of tick rounding.
+  EXPECT_GE(all.ShortestRowGap(), std::chrono::milliseconds(49));
   const std::vector<Row> expected = {
       {9, "18", "", "", "接続不可"},
       {9, "19", "", "", "接続不可"},
