@@ -63,9 +63,10 @@ inline sockaddr_in SocketAddress(const std::string& dotted, uint16_t port = 0) {
   return address;
 }
 
-// Every ICMP datagram the socket receives until the deadline; keeps waiting
-// that long so that a duplicate or a late reply is seen too.
-inline std::vector<Received> CollectUntil(int fd, std::chrono::milliseconds window, uint8_t wantedType) {
+// Every ICMP datagram of the wanted type (-1: of any type) the socket
+// receives until the deadline; keeps waiting that long so that a duplicate or
+// a late reply is seen too.
+inline std::vector<Received> CollectUntil(int fd, std::chrono::milliseconds window, int wantedType) {
   std::vector<Received> all;
   const auto deadline = std::chrono::steady_clock::now() + window;
   for (;;) {
@@ -82,7 +83,7 @@ inline std::vector<Received> CollectUntil(int fd, std::chrono::milliseconds wind
     if (got <= 0) continue;
     datagram.bytes.resize(static_cast<size_t>(got));
     datagram.source = from.sin_addr.s_addr;
-    if (datagram.icmp()[0] == wantedType) all.push_back(std::move(datagram));
+    if (wantedType < 0 || datagram.icmp()[0] == wantedType) all.push_back(std::move(datagram));
   }
 }
 

@@ -163,6 +163,54 @@ TEST(Responder, AnswersUdpWithPortUnreachableQuotingTheChosenSourcePort) {
   EXPECT_EQ(chain.lab.Output(chain.target, "nft list ruleset"), "");
 }
 
+TEST(Responder, AnswersEchoAndUdpWithTimeExceededQuotingTheProbe) {
+  LAB_REQUIRE();
+  lab::ChainLab chain;
+  lab::Process responder = chain.lab.SpawnResponder(chain.target, {"--time-exceeded"});
+  ClientSocket client(chain);
+  ASSERT_GE(client.get(), 0);
+  int udp;
+  {
+    lab::ScopedNamespace inside = chain.lab.Enter(chain.client);
+    udp = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  }
+  ASSERT_GE(udp, 0);
+  const sockaddr_in local = SocketAddress("0.0.0.0", 45001);
+  ASSERT_EQ(bind(udp, reinterpret_cast<const sockaddr*>(&local), sizeof local), 0) << std::strerror(errno);
+
+  const auto request = IcmpRequest(8, 0x0777, 9, 16);
+  client.Send(request, chain.targetAddress);
+  const sockaddr_in target = SocketAddress(chain.targetAddress, 33434);
+  ASSERT_EQ(sendto(udp, "probe", 5, 0, reinterpret_cast<const sockaddr*>(&target), sizeof target), 5);
+  close(udp);
+  ASSERT_TRUE(responder.WaitForOutput("reply 2:")) << responder.Output();
+
+  // Exactly two answers: no echo reply, no port unreachable of the kernel.
+  const auto all = CollectUntil(client.get(), 300ms, -1);
+  ASSERT_EQ(all.size(), 2u) << responder.Output();
+  for (const Received& error : all) {
+    EXPECT_EQ(error.source, lab::Address(chain.targetAddress));
+    EXPECT_EQ(error.icmp()[0], 11);
+    EXPECT_EQ(error.icmp()[1], 0);
+    EXPECT_TRUE(ChecksumHolds(error));
+    const uint8_t* quoted = error.icmp() + 8;
+    const size_t quotedHeader = (quoted[0] & 0x0F) * 4u;
+    ASSERT_EQ(error.icmpLength(), 8 + quotedHeader + 8);
+    EXPECT_EQ(quoted[8], 62) << "the TTL the probe arrived with";
+    const uint8_t* transport = quoted + quotedHeader;
+    if (quoted[9] == IPPROTO_ICMP) {
+      EXPECT_EQ(std::vector<uint8_t>(transport, transport + 8),
+                std::vector<uint8_t>(request.begin(), request.begin() + 8));
+    } else {
+      EXPECT_EQ(quoted[9], IPPROTO_UDP);
+      EXPECT_EQ(transport[0] << 8 | transport[1], 45001);
+      EXPECT_EQ(transport[2] << 8 | transport[3], 33434);
+    }
+  }
+  EXPECT_NE(all[0].bytes[20 + 8 + 9], all[1].bytes[20 + 8 + 9]) << "one quotes the echo, one the UDP probe";
+  EXPECT_EQ(responder.Stop(), 0) << responder.Output();
+}
+
 TEST(Responder, RefusesToRunOutsideALabNamespace) {
   const lab::CommandResult result = lab::RunCommand({lab::ResponderPath(), "--silent"}, 10s);
   EXPECT_EQ(result.status, 2);
@@ -182,6 +230,8 @@ TEST(ResponderOptions, RejectsWhatItCannotDo) {
       {{"--mask", "255.255.0"}, "dotted mask"},
       {{"--only", "0"}, "request number"},
       {{"--quote-source-port", "4000"}, "only applies with --udp-unreachable"},
+      {{"--time-exceeded", "--kernel-echo"}, "--time-exceeded answers echo and UDP itself"},
+      {{"--time-exceeded", "--udp-unreachable"}, "--time-exceeded answers echo and UDP itself"},
       {{"--loud"}, "unknown option"},
   };
   for (const auto& c : cases) {

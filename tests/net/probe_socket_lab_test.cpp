@@ -151,6 +151,32 @@ TEST(ProbeSocketLab, TheRespondersMaskReplyIsAcceptedInMaskMode) {
   EXPECT_EQ(*reply, (ProbeReply{target, 18, 0, 62, 6, lab::Address("255.255.252.0")}));
 }
 
+// The responder plays the router of the probe's last hop.
+TEST(ProbeSocketLab, TimeExceededQuotingTheProbeIsAcceptedInItsMode) {
+  LAB_REQUIRE();
+  lab::ChainLab chain;
+  lab::Process responder = chain.lab.SpawnResponder(chain.target, {"--time-exceeded"});
+  const auto inside = chain.lab.Enter(chain.client);
+  ProbeSocket icmp;
+  UdpProbeSocket udp;
+  ASSERT_TRUE(icmp.Open()) << LastSocketError();
+  ASSERT_TRUE(udp.Open() && udp.Bind(0, 0)) << LastSocketError();
+  const uint16_t localPort = udp.LocalPort();
+  const uint32_t target = lab::Address(chain.targetAddress);
+
+  ASSERT_TRUE(icmp.SendEcho(target, 40, 21, 8)) << LastSocketError();
+  auto reply = AwaitReply(icmp, ClassifyMode::kEcho);
+  ASSERT_TRUE(reply) << responder.Output();
+  // Two routers took two off the probe's TTL of 40.
+  EXPECT_EQ(*reply, (ProbeReply{target, 11, 0, 62, 21, 38}));
+
+  ASSERT_TRUE(udp.SendUdpProbe(target, 33500, 40, 8)) << LastSocketError();
+  reply = AwaitReply(icmp, ClassifyMode::kUdpError);
+  ASSERT_TRUE(reply) << responder.Output();
+  EXPECT_EQ(*reply, (ProbeReply{target, 11, 0, 62, localPort, 33500}));
+  EXPECT_EQ(responder.Stop(), 0) << responder.Output();
+}
+
 // Linux answers no address mask requests, so a raw socket in the host's
 // namespace answers the way a router would.
 TEST(ProbeSocketLab, BroadcastMaskRequestIsAnsweredWithTheMaskInNetworkOrder) {

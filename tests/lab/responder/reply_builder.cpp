@@ -44,6 +44,21 @@ std::vector<uint8_t> Datagram(std::vector<uint8_t> icmp, const ResponderOptions&
   return datagram;
 }
 
+// An ICMP error quoting the datagram's IP header and first 8 bytes, as a
+// router or a host would send it; a quoted UDP header may get another
+// source port.
+std::vector<uint8_t> QuotingError(uint8_t type, uint8_t code, const uint8_t* datagram,
+                                  size_t headerLength, const ResponderOptions& options) {
+  std::vector<uint8_t> icmp(8 + headerLength + 8, 0);
+  icmp[0] = type;
+  icmp[1] = code;
+  std::memcpy(&icmp[8], datagram, headerLength + 8);
+  if (datagram[9] == IPPROTO_UDP && options.quoteSourcePort) {
+    Write16(&icmp[8 + headerLength], *options.quoteSourcePort);
+  }
+  return icmp;
+}
+
 }  // namespace
 
 uint16_t InternetChecksum(const uint8_t* data, size_t length) {
@@ -87,6 +102,10 @@ std::vector<uint8_t> BuildReply(const uint8_t* datagram, size_t length, const Re
   switch (request.kind) {
     case RequestKind::Echo:
       if (!options.answerEcho) return {};
+      if (options.timeExceeded) {
+        icmp = QuotingError(11, 0, datagram, headerLength, options);
+        break;
+      }
       icmp.assign(payload, datagram + length);  // identifier, sequence and data echoed
       icmp[0] = 0;
       icmp[1] = 0;
@@ -100,16 +119,15 @@ std::vector<uint8_t> BuildReply(const uint8_t* datagram, size_t length, const Re
       Write16(&icmp[6], request.sequence);
       std::copy_n(reinterpret_cast<const uint8_t*>(&*options.mask), 4, &icmp[8]);
       break;
-    case RequestKind::Udp: {
-      if (!options.udpUnreachable) return {};
-      // Port unreachable quoting the datagram's IP header and first 8 bytes.
-      icmp.assign(8 + headerLength + 8, 0);
-      icmp[0] = 3;
-      icmp[1] = 3;
-      std::memcpy(&icmp[8], datagram, headerLength + 8);
-      if (options.quoteSourcePort) Write16(&icmp[8 + headerLength], *options.quoteSourcePort);
+    case RequestKind::Udp:
+      if (options.timeExceeded) {
+        icmp = QuotingError(11, 0, datagram, headerLength, options);
+      } else if (options.udpUnreachable) {
+        icmp = QuotingError(3, 3, datagram, headerLength, options);
+      } else {
+        return {};
+      }
       break;
-    }
     case RequestKind::Other:
       return {};
   }

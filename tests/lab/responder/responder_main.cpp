@@ -148,7 +148,7 @@ bool Responder::Open(std::string& error) {
     error = std::string("cannot mark the reply socket: ") + std::strerror(errno);
     return false;
   }
-  if (options_.udpUnreachable) {
+  if (options_.udpUnreachable || options_.timeExceeded) {
     udpSocket_ = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_UDP);
     if (udpSocket_ < 0) {
       error = std::string("cannot open a raw UDP socket: ") + std::strerror(errno);
@@ -243,7 +243,8 @@ void Responder::Handle(const uint8_t* datagram, size_t length, uint32_t localAdd
   const Request request = lab::ParseRequest(datagram, length);
   const bool handled = (request.kind == RequestKind::Echo && options_.answerEcho) ||
                        (request.kind == RequestKind::Mask && options_.mask) ||
-                       (request.kind == RequestKind::Udp && options_.udpUnreachable);
+                       (request.kind == RequestKind::Udp &&
+                        (options_.udpUnreachable || options_.timeExceeded));
   if (!handled) return;
   const std::string what = lab::Describe(request);
   ++requests_;

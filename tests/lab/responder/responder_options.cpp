@@ -39,7 +39,10 @@ std::string ResponderUsage() {
          "  --mask MASK             answer address mask requests with MASK\n"
          "  --udp-unreachable       answer UDP datagrams with port unreachable\n"
          "                          (the kernel's own are held back)\n"
-         "  --quote-source-port N   write source port N into that quoted datagram\n"
+         "  --time-exceeded         answer echo requests and UDP datagrams with time\n"
+         "                          exceeded (type 11 code 0) quoting them, as a router\n"
+         "                          would; the kernel's port unreachable is held back\n"
+         "  --quote-source-port N   write source port N into a quoted UDP datagram\n"
          "  --only N                answer only the N-th request (counted from 1)\n"
          "  --ttl N                 TTL of the replies (default 64)\n"
          "Prints \"ready\" when it listens; ends on SIGTERM or SIGINT.\n";
@@ -72,6 +75,8 @@ std::optional<ResponderOptions> ParseResponderOptions(const std::vector<std::str
       options.silent = true;
     } else if (name == "--kernel-echo") {
       options.answerEcho = false;
+    } else if (name == "--time-exceeded") {
+      options.timeExceeded = true;
     } else if (name == "--udp-unreachable") {
       options.udpUnreachable = true;
     } else if (name == "--delay") {
@@ -122,8 +127,12 @@ std::optional<ResponderOptions> ParseResponderOptions(const std::vector<std::str
       return std::nullopt;
     }
   }
-  if (options.quoteSourcePort && !options.udpUnreachable) {
-    error = "--quote-source-port only applies with --udp-unreachable";
+  if (options.quoteSourcePort && !options.udpUnreachable && !options.timeExceeded) {
+    error = "--quote-source-port only applies with --udp-unreachable or --time-exceeded";
+    return std::nullopt;
+  }
+  if (options.timeExceeded && (options.udpUnreachable || !options.answerEcho)) {
+    error = "--time-exceeded answers echo and UDP itself: not with --udp-unreachable or --kernel-echo";
     return std::nullopt;
   }
   return options;

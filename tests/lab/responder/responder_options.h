@@ -18,6 +18,7 @@ struct ResponderOptions {
   bool answerEcho = true;           // false: the kernel keeps answering echo requests
   std::optional<uint32_t> mask;     // answer address mask requests with this (network order)
   bool udpUnreachable = false;      // answer UDP datagrams with port unreachable
+  bool timeExceeded = false;        // answer echo and UDP with time exceeded instead
   std::optional<uint16_t> quoteSourcePort;  // UDP source port written into that quote
   int only = 0;                     // answer only the n-th request (1-based); 0: all
   int ttl = 64;                     // TTL of the replies
