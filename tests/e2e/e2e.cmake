@@ -9,7 +9,8 @@ if(TARGET vireo)
     ${CMAKE_CURRENT_LIST_DIR}/x_display.cpp
   )
   target_link_libraries(vireo_e2e_tests PRIVATE vireo_lab GTest::gtest_main)
-  target_compile_definitions(vireo_e2e_tests PRIVATE VIREO_EXECUTABLE="$<TARGET_FILE:vireo>")
+  target_compile_definitions(vireo_e2e_tests PRIVATE VIREO_EXECUTABLE="$<TARGET_FILE:vireo>"
+                             VIREO_BUILD_DIR="${CMAKE_BINARY_DIR}" VIREO_CMAKE="${CMAKE_COMMAND}")
   add_dependencies(vireo_e2e_tests vireo)
   gtest_discover_tests(vireo_e2e_tests DISCOVERY_TIMEOUT 30
                        PROPERTIES LABELS e2e TIMEOUT 300)

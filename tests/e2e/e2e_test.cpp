@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -341,6 +342,81 @@ TEST_F(ChainDesktop, HistoryModeAndPlacementSurviveARestart) {
   session_->ClickStartStop();
   log = session_->WaitAndExport(Mode::RouteTrace);
   EXPECT_EQ(Column(log.rows, 1), (std::vector<std::string>{chain_->router1Address})) << Dump(log);
+}
+
+// A folder others may read, removed with everything in it.
+class SharedFolder {
+ public:
+  SharedFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vireo-install-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all |
+                                            std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                                            std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+  }
+  ~SharedFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  SharedFolder(const SharedFolder&) = delete;
+  SharedFolder& operator=(const SharedFolder&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The "Uid:" line of /proc/<pid>/status: real, effective, saved, file system.
+std::string UidLine(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Uid:", 0) == 0) return line;
+  }
+  return "";
+}
+
+// The install step run as root grants the capability; a normal user then
+// runs the installed program and pings with it.
+TEST_F(ChainDesktop, AfterTheInstallANormalUserRunsAConnectionTest) {
+  constexpr uid_t kNobody = 65534;
+  const SharedFolder destination;
+  const std::filesystem::path prefix = destination.Path() / "usr";
+  const lab::CommandResult install = chain_->lab.Execute(
+      chain_->client,
+      "DESTDIR='" + destination.Path().string() + "' '" VIREO_CMAKE "' --install '" VIREO_BUILD_DIR
+      "' --prefix /usr 2>&1",
+      std::chrono::seconds(60));
+  ASSERT_EQ(install.status, 0) << install.output;
+  const std::filesystem::path executable = prefix / "bin" / "vireo";
+  for (const char* file : {"bin/vireo", "share/applications/vireo.desktop",
+                           "share/icons/hicolor/16x16/apps/vireo.png",
+                           "share/icons/hicolor/48x48/apps/vireo.png",
+                           "share/icons/hicolor/256x256/apps/vireo.png"}) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(prefix / file)) << file << "\n" << install.output;
+  }
+  const std::string caps = chain_->lab.Output(chain_->client, "getcap '" + executable.string() + "'");
+  ASSERT_NE(caps.find("cap_net_raw=ep"), std::string::npos) << caps << install.output;
+
+  session_ = std::make_unique<VireoSession>(chain_->lab, chain_->client, *display_, Settings(3),
+                                            InstalledProgram{executable, kNobody, kNobody});
+  session_->Launch();
+  EXPECT_TRUE(std::regex_search(UidLine(session_->ProgramPid()), std::regex("^Uid:\\s+65534\\s+65534\\s")))
+      << UidLine(session_->ProgramPid());
+  session_->TypeTarget(chain_->targetAddress);
+  session_->ClickStartStop();
+  const LogTable log = session_->WaitAndExport(Mode::ConnectionTest);
+  EXPECT_EQ(Column(log.rows, 0), (std::vector<std::string>{"1", "2", "3"})) << Dump(log);
+  EXPECT_EQ(Column(log.rows, 1), (std::vector<std::string>(3, chain_->targetAddress))) << Dump(log);
+  EXPECT_EQ(Column(log.rows, 5), (std::vector<std::string>(3, kOk))) << Dump(log);
+  ASSERT_EQ(session_->Exit(), 0);
+
+  // The user's settings went to the configuration folder, none beside the
+  // program.
+  EXPECT_NE(session_->IniText().find("000=" + chain_->targetAddress + "\n"), std::string::npos)
+      << session_->IniText();
+  EXPECT_FALSE(std::filesystem::exists(prefix / "bin" / "vireo.INI"));
 }
 
 TEST(LanDesktop, HostSearchFindsEveryHostOfTheSubnet) {

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <unistd.h>
+
 namespace e2e {
 namespace {
 
@@ -42,11 +44,40 @@ std::filesystem::path MakeFolder() {
 
 VireoSession::VireoSession(lab::Lab& lab, std::string host, XDisplay& display,
                            const std::string& iniText)
-    : lab_(lab), host_(std::move(host)), display_(display), folder_(MakeFolder()) {
-  std::filesystem::copy_file(VIREO_EXECUTABLE, folder_ / "vireo");
+    : lab_(lab),
+      host_(std::move(host)),
+      display_(display),
+      folder_(MakeFolder()),
+      executable_(folder_ / "vireo"),
+      iniPath_(folder_ / "vireo.INI") {
+  std::filesystem::copy_file(VIREO_EXECUTABLE, executable_);
   std::filesystem::create_directories(folder_ / "runtime");
   std::filesystem::permissions(folder_ / "runtime", std::filesystem::perms::owner_all);
-  std::ofstream(folder_ / "vireo.INI", std::ios::binary) << iniText;
+  std::ofstream(iniPath_, std::ios::binary) << iniText;
+}
+
+VireoSession::VireoSession(lab::Lab& lab, std::string host, XDisplay& display,
+                           const std::string& iniText, const InstalledProgram& installed)
+    : lab_(lab),
+      host_(std::move(host)),
+      display_(display),
+      folder_(MakeFolder()),
+      executable_(installed.executable),
+      iniPath_(folder_ / "config" / "Vireo" / "vireo.INI"),
+      installed_(installed) {
+  std::filesystem::create_directories(folder_ / "runtime");
+  std::filesystem::permissions(folder_ / "runtime", std::filesystem::perms::owner_all);
+  std::filesystem::create_directories(iniPath_.parent_path());
+  std::ofstream(iniPath_, std::ios::binary) << iniText;
+  // The whole home belongs to the user.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_)) {
+    if (lchown(entry.path().c_str(), installed.user, installed.group) != 0) {
+      throw std::runtime_error("cannot hand " + entry.path().string() + " to the user");
+    }
+  }
+  if (lchown(folder_.c_str(), installed.user, installed.group) != 0) {
+    throw std::runtime_error("cannot hand " + folder_.string() + " to the user");
+  }
 }
 
 VireoSession::~VireoSession() {
@@ -59,11 +90,19 @@ void VireoSession::Launch() {
   const std::string folder = folder_.string();
   // A clean environment: nothing of the caller's desktop or Qt settings. The
   // program goes with the test, even when the test is killed.
-  program_ = lab_.Spawn(host_, {"setpriv", "--pdeathsig", "KILL", "env", "-i", "PATH=/usr/sbin:/usr/bin:/sbin:/bin",
-                                "DISPLAY=" + display_.Name(), "HOME=" + folder,
-                                "XDG_CONFIG_HOME=" + folder + "/config",
-                                "XDG_RUNTIME_DIR=" + folder + "/runtime", "LANG=C.UTF-8",
-                                "QT_QPA_PLATFORM=xcb", folder + "/vireo"});
+  std::vector<std::string> argv = {"setpriv", "--pdeathsig", "KILL"};
+  if (installed_) {
+    // A file capability clears the death signal at exec; the destructor still
+    // stops the program.
+    argv.insert(argv.end(), {"--reuid=" + std::to_string(installed_->user),
+                             "--regid=" + std::to_string(installed_->group), "--clear-groups"});
+  }
+  argv.insert(argv.end(), {"env", "-i", "PATH=/usr/sbin:/usr/bin:/sbin:/bin",
+                           "DISPLAY=" + display_.Name(), "HOME=" + folder,
+                           "XDG_CONFIG_HOME=" + folder + "/config",
+                           "XDG_RUNTIME_DIR=" + folder + "/runtime", "LANG=C.UTF-8",
+                           "QT_QPA_PLATFORM=xcb", executable_.string()});
+  program_ = lab_.Spawn(host_, argv);
   mainId_.clear();
   const bool shown = WaitUntil(
       [&] {
@@ -96,7 +135,7 @@ XWindow VireoSession::MainWindow() const {
 }
 
 std::string VireoSession::IniText() const {
-  std::ifstream in(folder_ / "vireo.INI", std::ios::binary);
+  std::ifstream in(iniPath_, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();

@@ -4,18 +4,31 @@
 // program's own clipboard export.
 //
 // The program is copied into a temporary folder of its own, so its INI file
-// lives beside it there and a real user's settings are never touched.
+// lives beside it there and a real user's settings are never touched. An
+// installed program stays where it is and gets a temporary home instead.
 #pragma once
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
+
+#include <sys/types.h>
 
 #include "lab_network.h"
 #include "log_table.h"
 #include "x_display.h"
 
 namespace e2e {
+
+// An installed program, run by an unprivileged user: whatever raw-socket
+// rights it has come from the install step, and its INI file lives in that
+// user's configuration folder.
+struct InstalledProgram {
+  std::filesystem::path executable;
+  uid_t user;
+  gid_t group;
+};
 
 // A control's box in the dialog units of the main window's layout.
 struct DialogBox {
@@ -26,6 +39,9 @@ class VireoSession {
  public:
   // Prepares the folder with the program and this INI text; Launch starts it.
   VireoSession(lab::Lab& lab, std::string host, XDisplay& display, const std::string& iniText);
+  // The same for an installed program; the folder is the user's home.
+  VireoSession(lab::Lab& lab, std::string host, XDisplay& display, const std::string& iniText,
+               const InstalledProgram& installed);
   ~VireoSession();
   VireoSession(const VireoSession&) = delete;
   VireoSession& operator=(const VireoSession&) = delete;
@@ -37,6 +53,7 @@ class VireoSession {
 
   XWindow MainWindow() const;
   std::string IniText() const;
+  int ProgramPid() const { return program_.Pid(); }
   // The program's own output so far (for failure messages).
   std::string ProgramOutput() const { return program_.Output(); }
 
@@ -75,6 +92,9 @@ class VireoSession {
   std::string host_;
   XDisplay& display_;
   std::filesystem::path folder_;
+  std::filesystem::path executable_;
+  std::filesystem::path iniPath_;
+  std::optional<InstalledProgram> installed_;
   lab::Process program_;
   std::string mainId_;
   int charWidth_ = 0;   // the dialog font's average character width, in pixels
