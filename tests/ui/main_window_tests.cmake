@@ -6,6 +6,7 @@ add_executable(main_window_tests
   ${CMAKE_CURRENT_LIST_DIR}/main_window_mode_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window_run_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window_help_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/main_message_test.cpp
 )
 target_include_directories(main_window_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(main_window_tests PRIVATE vireo_main_window Qt6::Test GTest::gtest)

@@ -1,0 +1,62 @@
+// The real message boxes: what a user sees when a run fails or asks.
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "ui/main_message.h"
+
+namespace vireo {
+namespace {
+
+struct SeenBox {
+  QString title;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QMessageBox::StandardButtons buttons;
+};
+
+// Reads the modal box once it shows and answers it, so that the call that
+// opened it returns.
+void AnswerNextBox(SeenBox* seen, QMessageBox::StandardButton answer) {
+  QTimer::singleShot(10, [seen, answer] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return AnswerNextBox(seen, answer);
+    *seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+    box->button(answer)->click();
+  });
+}
+
+TEST(MessageBoxes, ErrorsShowTheirTextWithTheStopIconAndOk) {
+  const struct {
+    int32_t id;
+    const char* text;
+  } cases[] = {{4098, "ＩＰアドレスが不明か、無効です。"},
+               {10013, "ソケットエラーです。    Code: WSAEACCES"},
+               {12345, "エラーが発生しました。"}};  // no text of its own
+  for (const auto& c : cases) {
+    SeenBox seen;
+    AnswerNextBox(&seen, QMessageBox::Ok);
+    ShowMessageId(nullptr, c.id);
+    EXPECT_EQ(seen.title, QString("Vireo 2.0")) << c.id;
+    EXPECT_EQ(seen.text, QString::fromUtf8(c.text)) << c.id;
+    EXPECT_EQ(seen.icon, QMessageBox::Critical) << c.id;
+    EXPECT_EQ(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok)) << c.id;
+  }
+}
+
+TEST(MessageBoxes, AQuestionAnswersYesOrNo) {
+  for (const QMessageBox::StandardButton answer : {QMessageBox::Yes, QMessageBox::No}) {
+    SeenBox seen;
+    AnswerNextBox(&seen, answer);
+    EXPECT_EQ(AskMessageId(nullptr, 1030), answer == QMessageBox::Yes);
+    EXPECT_EQ(seen.title, QString("Vireo 2.0"));
+    EXPECT_TRUE(seen.text.startsWith(QString::fromUtf8("指定されたホストの確認が出来ませんでした。")));
+    EXPECT_EQ(seen.buttons, QMessageBox::Yes | QMessageBox::No);
+  }
+}
+
+}  // namespace
+}  // namespace vireo
