@@ -7,6 +7,7 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -344,11 +345,21 @@ TEST_F(ChainDesktop, HistoryModeAndPlacementSurviveARestart) {
   EXPECT_EQ(Column(log.rows, 1), (std::vector<std::string>{chain_->router1Address})) << Dump(log);
 }
 
+// A temporary base on a file system that honours file capabilities; a
+// nosuid mount (a tmpfs /tmp often is) would ignore them. Empty if none.
+std::filesystem::path CapableTemporaryBase() {
+  for (const char* base : {"/var/tmp", "/tmp"}) {
+    struct statvfs info {};
+    if (statvfs(base, &info) == 0 && (info.f_flag & ST_NOSUID) == 0) return base;
+  }
+  return {};
+}
+
 // A folder others may read, removed with everything in it.
 class SharedFolder {
  public:
-  SharedFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vireo-install-XXXXXX").string();
+  explicit SharedFolder(const std::filesystem::path& base) {
+    std::string pattern = (base / "vireo-install-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all |
@@ -381,7 +392,9 @@ std::string UidLine(int pid) {
 // runs the installed program and pings with it.
 TEST_F(ChainDesktop, AfterTheInstallANormalUserRunsAConnectionTest) {
   constexpr uid_t kNobody = 65534;
-  const SharedFolder destination;
+  const std::filesystem::path base = CapableTemporaryBase();
+  if (base.empty()) GTEST_SKIP() << "no temporary folder without nosuid for a capability";
+  const SharedFolder destination(base);
   const std::filesystem::path prefix = destination.Path() / "usr";
   const lab::CommandResult install = chain_->lab.Execute(
       chain_->client,
