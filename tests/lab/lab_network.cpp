@@ -297,6 +297,17 @@ void Lab::Nft(const std::string& host, const std::string& ruleset) {
   }
 }
 
+std::vector<int> Lab::NftCounters(const std::string& host, const std::string& table) {
+  const std::string listing = Output(host, "nft list table ip " + table);
+  std::vector<int> packets;
+  const std::regex counter(R"(counter packets (\d+))");
+  for (auto it = std::sregex_iterator(listing.begin(), listing.end(), counter);
+       it != std::sregex_iterator(); ++it) {
+    packets.push_back(std::stoi((*it)[1]));
+  }
+  return packets;
+}
+
 CommandResult Lab::Execute(const std::string& host, const std::string& command,
                            std::chrono::milliseconds timeout) {
   CommandResult result = RunCommand({"ip", "netns", "exec", Find(host).name, "sh", "-c", command}, timeout);

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -79,15 +78,9 @@ TEST(HostSearchLab, SweepOfA24ListsExactlyTheHostsFpingFindsAlive) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(253 * 100 - 2))
       << "254 requests 100 ms apart";
   EXPECT_EQ(ProbeTotal.load(), 254);
-  const std::string counters = lan.lab.Output(lan.client, "nft list table ip vireo_sweep");
-  std::vector<int> packets;
-  const std::regex counter(R"(counter packets (\d+))");
-  for (auto it = std::sregex_iterator(counters.begin(), counters.end(), counter);
-       it != std::sregex_iterator(); ++it) {
-    packets.push_back(std::stoi((*it)[1]));
-  }
-  EXPECT_EQ(packets, (std::vector<int>{254, 254})) << "one request per host, TTL 225, no data\n"
-                                                   << counters;
+  EXPECT_EQ(lan.lab.NftCounters(lan.client, "vireo_sweep"), (std::vector<int>{254, 254}))
+      << "one request per host, TTL 225, no data\n"
+      << lan.lab.Output(lan.client, "nft list table ip vireo_sweep");
   const auto rows = window.Rows();
   const auto texts = window.RowTexts();
   ASSERT_EQ(texts.size(), alive.size());

@@ -209,18 +209,6 @@ TEST(PingLab, RejectedTargetsSendNoPacket) {
   EXPECT_NE(counters.find("packets 0 bytes 0"), std::string::npos) << counters;
 }
 
-// Packets of every counter of the client's table, in rule order.
-std::vector<int> Counters(lab::ChainLab& chain, const std::string& table) {
-  const std::string listing = chain.lab.Output(chain.client, "nft list table ip " + table);
-  std::vector<int> packets;
-  const std::regex counter(R"(counter packets (\d+))");
-  for (auto it = std::sregex_iterator(listing.begin(), listing.end(), counter);
-       it != std::sregex_iterator(); ++it) {
-    packets.push_back(std::stoi((*it)[1]));
-  }
-  return packets;
-}
-
 TEST(PingLab, RequestsCarryTheTtlAndSizeOfTheSettings) {
   LAB_REQUIRE();
   struct Case {
@@ -255,7 +243,7 @@ TEST(PingLab, RequestsCarryTheTtlAndSizeOfTheSettings) {
         .Set(kSection, "NS Lookup", 0);
     EXPECT_EQ(RunPing(window, settings, {chain.targetAddress}), 0);
     EXPECT_EQ(window.Rows().size(), 2u);
-    EXPECT_EQ(Counters(chain, "vireo_ping_wire"), (std::vector<int>{1, 1, 2}));
+    EXPECT_EQ(chain.lab.NftCounters(chain.client, "vireo_ping_wire"), (std::vector<int>{1, 1, 2}));
   }
 }
 

@@ -112,14 +112,7 @@ std::string Table(const std::string& rules) { return "table ip vireo_trace {\n" 
 
 // Packets of every counter of the client's table, in rule order.
 std::vector<int> Counters(lab::ChainLab& chain) {
-  const std::string listing = chain.lab.Output(chain.client, "nft list table ip vireo_trace");
-  std::vector<int> packets;
-  const std::regex counter(R"(counter packets (\d+))");
-  for (auto it = std::sregex_iterator(listing.begin(), listing.end(), counter);
-       it != std::sregex_iterator(); ++it) {
-    packets.push_back(std::stoi((*it)[1]));
-  }
-  return packets;
+  return chain.lab.NftCounters(chain.client, "vireo_trace");
 }
 
 TEST(TraceLab, TracesAsTheRoutersAnswer) {
