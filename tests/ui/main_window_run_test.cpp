@@ -117,6 +117,30 @@ TEST_F(MainWindowTest, ARunGoesFromIdleThroughRunningAndStoppingBackToIdle) {
   EXPECT_EQ(settings_->ReadString("Input", "000"), "198.18.2.2");
 }
 
+TEST_F(MainWindowTest, AHostSearchRunInTheNetworkFormLocksTheNetworkAndMaskInputs) {
+  settings_->WriteInt("MltPingSettings", "HostForm", 0);
+  CVireoDlg& window = Window();
+  window.SwitchMode(kHostSearch);
+  auto* network = Control<QLineEdit>(CVireoDlg::kNetworkEdit);
+  auto* masks = Control<QComboBox>(CVireoDlg::kMaskCombo);
+  network->setText("198.18.4.0");
+  masks->setCurrentText("255.255.255.0");
+  script_ = [](ScriptedTool& tool) {
+    while (!tool.QuitRequested()) CurrentThreadQueue().WaitForWake(-1);
+    return 1;
+  };
+  window.StartRun();
+  ASSERT_EQ(started_.size(), 1u);
+  EXPECT_EQ(started_[0].target, "198.18.4.0");
+  EXPECT_EQ(started_[0].subnetMask, inet_addr("255.255.255.0"));
+  EXPECT_FALSE(network->isEnabled());
+  EXPECT_FALSE(masks->isEnabled());
+  window.RequestStop();
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_TRUE(network->isEnabled());
+  EXPECT_TRUE(masks->isEnabled());
+}
+
 TEST_F(MainWindowTest, ACompletedRunSortsSummarisesAndBeeps) {
   CVireoDlg& window = Window();
   StartScript([](ScriptedTool& tool) {
