@@ -7,10 +7,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/cp932.h"
 #include "support/recording_window.h"
+#include "tools/row_timing_window.h"
 #include "tools/scripted_trace_sockets.h"
 #include "tools/trace_thread.h"
 #include "workers/scripted_resolver.h"
@@ -423,6 +425,35 @@ TEST_F(TraceThreadTest, NamesAreLookedUpOncePerAddressWhenShown) {
   EXPECT_EQ(run.rows[2][2], "router1.lab");
   EXPECT_EQ(run.rows[3][2], "＜不明＞");
   EXPECT_EQ(window_->HostRequests(), 2);  // router1 once, the target once
+}
+
+TEST_F(TraceThreadTest, RowsFollowOnePer50MsPassWhateverElseWakesTheThread) {
+  Set("NS Lookup", 1);
+  for (uint32_t hop : {kRouter1, kRouter2, kTarget}) {
+    resolver_->byAddress[hop] = {0, HostEntry{"hop.lab", {}, 4, {hop}}};
+  }
+  auto timing = std::make_unique<testing::RowTimingWindow>(resolver_);
+  const testing::RowTimingWindow& window = *timing;
+  window_ = std::move(timing);
+  // Every hop is recorded at once on the scripted clock: only the passes space the rows.
+  script_->respond = Path({{kRouter1}, {kRouter2}, {kTarget}});
+  // Lookup completions wake the thread too; only a stop may cut a pass short.
+  std::atomic<bool> ended{false};
+  std::thread waker;
+  const TraceOutcome run = Run("198.18.2.2", [&](std::shared_ptr<ThreadQueue> queue) {
+    waker = std::thread([queue, &ended] {
+      while (!ended) {
+        queue->Wake();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+  });
+  ended = true;
+  waker.join();
+  EXPECT_EQ(run.result, 0);
+  ASSERT_EQ(run.rows.size(), 3u);
+  // Less a millisecond of tick rounding.
+  EXPECT_GE(window.ShortestRowGap(), std::chrono::milliseconds(49));
 }
 
 // A window that refuses every reverse lookup, as a resolver out of buffers would.
