@@ -182,6 +182,23 @@ TEST_F(MainWindowTest, HistoryIsLoadedAndEveryStartRemembersTheTarget) {
   EXPECT_EQ(settings_->ReadString("Input", "009"), "host2");
 }
 
+TEST_F(MainWindowTest, ATypedTargetRunsAsTypedNotCompletedFromTheHistory) {
+  settings_->WriteString("Input", "000", "198.18.2.22");
+  settings_->WriteString("Input", "001", "Lab.Example");
+  Window();
+  script_ = [](ScriptedTool&) { return 1; };
+  for (const char* typed : {"198.18.2.2", "lab.example"}) {
+    started_.clear();
+    HostCombo()->lineEdit()->clear();
+    HostCombo()->setFocus();
+    QTest::keyClicks(HostCombo()->lineEdit(), typed);
+    QTest::keyClick(HostCombo()->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(WaitForIdle());
+    ASSERT_EQ(started_.size(), 1u) << typed;
+    EXPECT_EQ(started_[0].target, typed);
+  }
+}
+
 TEST_F(MainWindowTest, InterfaceListOffersAutomaticAndTheLocalAddresses) {
   Window();
   auto* interfaces = static_cast<InterfaceComboBox*>(Control<QComboBox>(CVireoDlg::kInterfaceCombo));
