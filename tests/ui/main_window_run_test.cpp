@@ -10,6 +10,7 @@
 
 #include "main_window_fixture.h"
 #include "ui/help_host.h"
+#include "ui/help_viewer.h"
 #include "ui/lamp.h"
 #include "ui/row_menu.h"
 #include "workers/probe_total.h"
@@ -174,6 +175,27 @@ TEST_F(MainWindowTest, AnErrorCodeShowsItsMessageWithoutBeepOrSort) {
   EXPECT_EQ(beeps_, 0);
   EXPECT_EQ(window.ResultList()->CellText(0, 0), QString("2"));  // arrival order kept
   EXPECT_FALSE(Status().isEmpty());                               // the rows still count
+}
+
+TEST_F(MainWindowTest, ANameLookupKeepsItsRowOrderHasNoSummaryAndKeepsSettingsLocked) {
+  CVireoDlg& window = Window();
+  window.SwitchMode(kNameLookup);
+  StartScript(
+      [](ScriptedTool& tool) {
+        tool.PostResultRow(7, {" - ", "198. 18.  2.  3", "b.lab"});
+        tool.PostResultRow(7, {" - ", "198. 18.  2.  1", "a.lab"});
+        return 0;
+      },
+      "b.lab");
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(beeps_, 1);
+  EXPECT_EQ(window.ResultList()->CellText(0, 2), QString("b.lab"));  // not sorted
+  EXPECT_TRUE(Status().isEmpty());
+  EXPECT_TRUE(Control(CVireoDlg::kLogButton)->isEnabled());
+  EXPECT_TRUE(HostCombo()->isEnabled());
+  EXPECT_FALSE(Control(CVireoDlg::kSettingsButton)->isEnabled());
+  EXPECT_FALSE(Control(CVireoDlg::kInterfaceCombo)->isEnabled());
 }
 
 TEST_F(MainWindowTest, AnUnknownCodeShowsTheGeneralError) {
@@ -453,6 +475,50 @@ TEST_F(MainWindowTest, TheHelpContentsOpenOnceAtTheFirstShowing) {
   EXPECT_EQ(window.Help().Viewer()->CurrentPage(), QString("main_window.html"));
   window.accept();
   EXPECT_FALSE(window.Help().Visible());  // the help goes with the main window
+}
+
+// Picks an item of the menu the next click opens and notes what the menu offered and where.
+struct PopupPick {
+  explicit PopupPick(QString wanted) : choice(std::move(wanted)) {}
+
+  QString choice;
+  QStringList offered;
+  QPoint at;
+
+  void Arm() {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [this, poll] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      poll->deleteLater();
+      at = menu->pos();
+      for (QAction* action : menu->actions()) {
+        offered.append(action->isSeparator() ? "-" : action->text());
+        if (action->text() == choice) menu->setActiveAction(action);
+      }
+      QTest::keyClick(menu, Qt::Key_Return);
+    });
+    poll->start(10);
+  }
+};
+
+TEST_F(MainWindowTest, TheHelpButtonOpensItsMenuBelowItAndShowsTheScreenOrTheFinder) {
+  CVireoDlg& window = Window();
+  auto* button = Control<QPushButton>(CVireoDlg::kHelpButton);
+  HelpViewer* viewer = window.Help().Viewer();
+  const std::pair<const char*, std::function<bool()>> cases[] = {
+      {"画面", [&] { return viewer->CurrentPage() == "main_window.html"; }},
+      {"目次", [&] { return viewer->FinderTab() == 1; }},
+  };
+  for (const auto& [choice, shown] : cases) {
+    PopupPick pick(choice);
+    pick.Arm();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(pick.offered, QStringList({"画面", "目次", "-", "キャンセル"}));
+    EXPECT_EQ(pick.at, button->mapToGlobal(QPoint(0, button->height())));
+    EXPECT_TRUE(window.Help().Visible()) << choice;
+    EXPECT_TRUE(shown()) << choice;
+  }
 }
 
 TEST_F(MainWindowTest, SystemMenuGreysSizeAlwaysAndCloseDuringARun) {
