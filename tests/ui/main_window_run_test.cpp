@@ -53,6 +53,17 @@ TEST_F(MainWindowTest, EmptyTargetBeepsAndStaysIdle) {
   EXPECT_EQ(window.ResultList()->RowCount(), 1);  // the list stays as it was
 }
 
+TEST_F(MainWindowTest, AToolThatCannotBeMadeShowsOutOfMemoryAndStaysIdle) {
+  CVireoDlg& window = Window();
+  window.SetHostText("198.18.2.2");
+  window.StartRun();  // no script: the factory makes no tool
+  ASSERT_EQ(started_.size(), 1u);
+  EXPECT_EQ(messages_, std::vector<QString>{"メモリ不足です。"});
+  EXPECT_FALSE(window.RunActive());
+  EXPECT_EQ(StartButton()->text(), QString("開 始"));
+  EXPECT_TRUE(Control(CVireoDlg::kSettingsButton)->isEnabled());
+}
+
 TEST_F(MainWindowTest, EnterInTheHostFieldStartsTheRun) {
   Window();
   script_ = [](ScriptedTool&) { return 1; };
