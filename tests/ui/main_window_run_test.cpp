@@ -490,18 +490,11 @@ TEST_F(MainWindowTest, TheHelpContentsOpenOnceAtTheFirstShowing) {
 
 // Picks an item of the menu the next click opens and notes what the menu offered and where.
 struct PopupPick {
-  explicit PopupPick(QString wanted) : choice(std::move(wanted)) {}
-
-  QString choice;
-  QStringList offered;
-  QPoint at;
-
-  void Arm() {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [this, poll] {
+  explicit PopupPick(QString wanted) : choice(std::move(wanted)) {
+    QObject::connect(&poll, &QTimer::timeout, [this] {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
       if (!menu) return;
-      poll->deleteLater();
+      poll.stop();
       at = menu->pos();
       for (QAction* action : menu->actions()) {
         offered.append(action->isSeparator() ? "-" : action->text());
@@ -509,8 +502,13 @@ struct PopupPick {
       }
       QTest::keyClick(menu, Qt::Key_Return);
     });
-    poll->start(10);
+    poll.start(10);
   }
+
+  QString choice;
+  QStringList offered;
+  QPoint at;
+  QTimer poll;
 };
 
 TEST_F(MainWindowTest, TheHelpButtonOpensItsMenuBelowItAndShowsTheScreenOrTheFinder) {
@@ -523,7 +521,6 @@ TEST_F(MainWindowTest, TheHelpButtonOpensItsMenuBelowItAndShowsTheScreenOrTheFin
   };
   for (const auto& [choice, shown] : cases) {
     PopupPick pick(choice);
-    pick.Arm();
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(pick.offered, QStringList({"画面", "目次", "-", "キャンセル"}));
     EXPECT_EQ(pick.at, button->mapToGlobal(QPoint(0, button->height())));
