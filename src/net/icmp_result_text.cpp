@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "net/icmp_packet.h"
+
 namespace vireo {
 namespace {
 
@@ -52,11 +54,11 @@ std::string Pick(const std::array<std::string_view, N>& texts, int code) {
 
 std::string IcmpResultText(int type, int code) {
   switch (type) {
-    case 3: return Pick(kUnreachable, code);
-    case 4: return "ソースクエンチ";
-    case 5: return Pick(kRedirect, code);
-    case 11: return Pick(kTimeExceeded, code);
-    case 12: return Pick(kParameterProblem, code);
+    case kIcmpDestinationUnreachable: return Pick(kUnreachable, code);
+    case kIcmpSourceQuench: return "ソースクエンチ";
+    case kIcmpRedirect: return Pick(kRedirect, code);
+    case kIcmpTimeExceeded: return Pick(kTimeExceeded, code);
+    case kIcmpParameterProblem: return Pick(kParameterProblem, code);
     default: return {};
   }
 }

@@ -16,6 +16,12 @@ int AddressClass(uint32_t address) {
   return 5;
 }
 
+int32_t CheckProbeTarget(uint32_t target) {
+  if (target == 0 || target == kInvalidAddress) return kUnknownAddress;
+  if (AddressClass(target) > 2) return kNotClassAToC;
+  return 0;
+}
+
 std::string FormatPaddedAddress(uint32_t address) {
   char text[16];
   std::snprintf(text, sizeof text, "%3d.%3d.%3d.%3d", AddressOctet(address, 0),

@@ -10,9 +10,17 @@ namespace vireo {
 
 inline constexpr uint32_t kInvalidAddress = 0xFFFFFFFF;
 
+// Result codes of a probe target's check.
+inline constexpr int32_t kUnknownAddress = 4098;  // "ＩＰアドレスが不明か、無効です。"
+inline constexpr int32_t kNotClassAToC = 4101;    // class D, E or beyond
+
 // Classful category from the first octet: 0 A, 1 B, 2 C, 3 D (multicast),
 // 4 E, 5 beyond E. The tools take targets of 0 to 2 only.
 int AddressClass(uint32_t address);
+
+// 0, 4098 (0.0.0.0 or 255.255.255.255) or 4101 (not class A to C): how
+// every probing tool checks its target.
+int32_t CheckProbeTarget(uint32_t target);
 
 // "%3d.%3d.%3d.%3d", always 15 characters; the text order of padded
 // addresses is their address order.

@@ -12,6 +12,8 @@ int32_t LastSocketError() { return lastSocketError; }
 
 void SetLastSocketError(int32_t code) { lastSocketError = code; }
 
+int32_t LastFailureCode() { return lastSocketError != 0 ? lastSocketError : kUnmappedErrorCode; }
+
 int32_t WinsockCodeFromErrno(int errnoValue) {
   switch (errnoValue) {
     case 0: return 0;

@@ -11,6 +11,8 @@ inline constexpr int32_t kUnmappedErrorCode = 9998;
 
 int32_t LastSocketError();
 void SetLastSocketError(int32_t code);
+// The code a failed operation left; never 0, which would read as success.
+int32_t LastFailureCode();
 
 // errno value to its Winsock number; unmapped values become 9998.
 int32_t WinsockCodeFromErrno(int errnoValue);

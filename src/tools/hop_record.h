@@ -58,7 +58,6 @@ class HopRecordLog {
   }
 
   int32_t Count() const { return count_.load(std::memory_order_acquire); }
-  int32_t Capacity() const { return capacity_; }
   const HopRecord& At(int32_t index) const { return records_[index]; }
 
  private:

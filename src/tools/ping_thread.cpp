@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <limits>
 #include <new>
 #include <optional>
 
@@ -14,6 +13,7 @@
 #include "tools/mask_query.h"
 #include "tools/subnet_plan.h"
 #include "workers/probe_total.h"
+#include "workers/worker_thread.h"
 
 namespace vireo {
 namespace {
@@ -30,12 +30,6 @@ constexpr int kSendLamp = 3;     // "送信スレッド"
 constexpr int kReceiveLamp = 4;  // "受信スレッド"
 constexpr int kWaitingLamp = 2;  // "表示待データ"
 
-int32_t SecondsToMilliseconds(int seconds) {
-  const int64_t ms = static_cast<int64_t>(seconds) * 1000;
-  return static_cast<int32_t>(std::clamp<int64_t>(ms, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
-
 }  // namespace
 
 PingThread::PingThread(const SettingsStore& settings, std::string target,
@@ -46,13 +40,7 @@ PingThread::PingThread(const SettingsStore& settings, std::string target,
       subnetMask_(subnetMask),
       hostSearch_(hostSearch != 0) {}
 
-PingThread::~PingThread() {
-  // RunTool has always joined it; this only guards an object that never ran.
-  if (sendReceive_) {
-    sendReceive_->PostQuit();
-    sendReceive_->Join();
-  }
-}
+PingThread::~PingThread() = default;
 
 int32_t PingThread::RunTool() {
   const int32_t rejected = hostSearch_ ? PrepareHostSearch() : PrepareConnectionTest();
@@ -116,21 +104,15 @@ uint32_t PingThread::Destination(int32_t probe) const {
 int32_t PingThread::Probe() {
   formatted_ = 0;
   if (run_.probeTotal > kMaxProbes) return kOutOfMemory;
+  std::unique_ptr<WorkerThread> sendReceive;
   try {
     ledger_ = std::make_unique<ProbeLedger>(run_.probeTotal, run_.intervalMs, run_.timeoutMs,
                                             queue_);
-    sendReceive_ = std::make_unique<WorkerThread>([this] {
-      const int32_t code = SendReceive();
-      sendReceiveEnded_.store(true, std::memory_order_release);
-      return code;
-    });
+    sendReceive = std::make_unique<WorkerThread>([this] { return SendReceive(); });
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
-  if (!sendReceive_->Start()) {
-    sendReceive_.reset();
-    return kOutOfMemory;
-  }
+  if (!sendReceive->Start()) return kOutOfMemory;
 
   pollfd quitWait{CurrentThreadQueue().WakeFd(), POLLIN, 0};
   bool running = true;
@@ -142,9 +124,9 @@ int32_t PingThread::Probe() {
       result = 1;
       break;
     }
-    if (running && sendReceiveEnded_.load(std::memory_order_acquire)) {
+    if (running && sendReceive->Ended()) {
       running = false;
-      result = sendReceive_->Join();
+      result = sendReceive->Join();
       if (result != 0) break;
     }
     const bool waiting = queue_.Count() - formatted_ > 0;
@@ -158,9 +140,8 @@ int32_t PingThread::Probe() {
     poll(&quitWait, 1, kFormattingPassMs);
   }
   SetLamp(kWaitingLamp, false);
-  sendReceive_->PostQuit();
-  sendReceive_->Join();
-  sendReceive_.reset();
+  sendReceive->PostQuit();
+  sendReceive->Join();
   return result;
 }
 

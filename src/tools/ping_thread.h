@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,7 +10,6 @@
 #include "tools/ping_reply_queue.h"
 #include "tools/ping_row_format.h"
 #include "workers/tool_thread.h"
-#include "workers/worker_thread.h"
 
 // The connection test (host search flag 0) and the host search (flag 1): a
 // controller that turns queued answers into rows, one per 50 ms pass, and a
@@ -65,8 +63,6 @@ class PingThread : public CToolThread {
   PingReplyQueue queue_;
   std::unique_ptr<ProbeLedger> ledger_;
   int32_t formatted_ = 0;
-  std::unique_ptr<WorkerThread> sendReceive_;
-  std::atomic<bool> sendReceiveEnded_{false};
 };
 
 }  // namespace vireo

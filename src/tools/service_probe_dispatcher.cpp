@@ -24,11 +24,11 @@ constexpr int32_t kContinueQuestion = 1030;
 constexpr int32_t kThreadStartFailed = 9997;
 constexpr int kProbeQuitWaitMs = 10000;
 
-// Blocks on the given descriptors until one is readable or timeoutMs pass
+// Blocks on the two descriptors until one is readable or timeoutMs pass
 // (negative: no limit).
 void PollReadable(int first, int second, int timeoutMs) {
   pollfd fds[2] = {{first, POLLIN, 0}, {second, POLLIN, 0}};
-  while (poll(fds, second < 0 ? 1 : 2, timeoutMs) < 0 && errno == EINTR) {
+  while (poll(fds, 2, timeoutMs) < 0 && errno == EINTR) {
   }
 }
 
@@ -72,7 +72,7 @@ int32_t ProbeDispatcher::CheckReachability() {
   search_.SetLamp(kSendLamp, true);
   for (int i = 0; i < kEchoCount; ++i) {
     // A stop cuts the pause short; the wait below then takes it.
-    if (i > 0) PollReadable(wakeFd, -1, kEchoSpacingMs);
+    if (i > 0) search_.PauseUnlessQuit(kEchoSpacingMs);
     if (!socket.SendEcho(target, kEchoTtl, sequence, 0)) {
       const int32_t error = LastSocketError();
       search_.SetLamp(kSendLamp, false);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "net/tick_clock.h"
 #include "settings/settings_store.h"
 
 namespace vireo {
@@ -11,19 +12,12 @@ namespace {
 
 constexpr const char* kSection = "PortScanSettings";
 
-// Seconds to milliseconds without overflowing on a hand-edited value.
-int32_t SecondsToMs(int seconds) {
-  const int64_t ms = static_cast<int64_t>(seconds) * 1000;
-  return static_cast<int32_t>(std::clamp<int64_t>(ms, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
-
 }  // namespace
 
 ServiceSearchSettings ServiceSearchSettings::Read(const SettingsStore& store) {
   ServiceSearchSettings s;
   s.testDelayMs = store.ReadInt(kSection, "TestDelay", 200);
-  s.timeoutMs = SecondsToMs(store.ReadInt(kSection, "Timeout", 7));
+  s.timeoutMs = SecondsToMilliseconds(store.ReadInt(kSection, "Timeout", 7));
   s.startPort = store.ReadInt(kSection, "StartPort", 1);
   s.endPort = store.ReadInt(kSection, "EndPort", 255);
   s.tcpMode = store.ReadInt(kSection, "TCP Mode", 1);

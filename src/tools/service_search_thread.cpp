@@ -10,8 +10,6 @@
 namespace vireo {
 namespace {
 
-constexpr int32_t kUnknownHost = 4098;
-constexpr int32_t kNotClassAToC = 4101;
 constexpr int32_t kThreadStartFailed = 9997;
 constexpr int32_t kRowRefused = 9999;
 constexpr int kWaitingDataLamp = 2;
@@ -69,8 +67,7 @@ int32_t ServiceSearchThread::RunTool() {
   produced_.store(0);
   consumed_ = 0;
   if (!ResolveHostAddress(input_, &target_)) return LastSocketError();
-  if (target_ == kInvalidAddress || target_ == 0) return kUnknownHost;
-  if (AddressClass(target_) > 2) return kNotClassAToC;
+  if (const int32_t rejected = CheckProbeTarget(target_)) return rejected;
 
   dispatcher_ = std::make_unique<ProbeDispatcher>(*this);
   if (!dispatcher_->Start()) {

@@ -30,8 +30,6 @@ class ServiceSearchThread : public CToolThread {
   // dictionary; a lookup's error or 1 for a stop).
   bool LookupServiceInfo(uint16_t port, std::string* name, std::string* description);
 
-  const ServiceSearchSettings& Settings() const { return settings_; }
-
  protected:
   int32_t RunTool() override;
 

@@ -6,12 +6,6 @@
 
 namespace vireo {
 
-int32_t CheckProbeTarget(uint32_t target) {
-  if (target == 0 || target == kInvalidAddress) return kUnknownAddress;
-  if (AddressClass(target) > 2) return kNotClassAToC;
-  return 0;
-}
-
 uint32_t HostAddressCount(uint32_t mask) { return ~ntohl(mask) - 1u; }
 
 SubnetPlan PlanSubnet(uint32_t target, uint32_t mask, const MaskQuery& queryMask) {

@@ -3,24 +3,21 @@
 #include <cstdint>
 #include <functional>
 
+#include "net/ipv4_address.h"
+
 // The rules by which the host search turns a target and a subnet mask into
 // the list of addresses it probes. Addresses and masks are network order.
 namespace vireo {
 
-// Result codes of the host search's checks.
-inline constexpr int32_t kUnknownAddress = 4098;      // "ＩＰアドレスが不明か、無効です。"
+// Result codes of the host search's checks, besides the target's own
+// (CheckProbeTarget).
 inline constexpr int32_t kMaskUnavailable = 4099;     // mask query unanswered
 inline constexpr int32_t kSubnetTooLarge = 4100;      // more than 1022 hosts
-inline constexpr int32_t kNotClassAToC = 4101;        // class D, E or beyond
 inline constexpr int32_t kMaskDoesNotFitClass = 4102; // class C with a shorter mask
 
 // Largest subnet swept: a /22 without its network and broadcast addresses.
 inline constexpr uint32_t kMaxHostAddresses = 1022;
 inline constexpr uint32_t kMaxClassCHostAddresses = 254;
-
-// 0, 4098 (0.0.0.0 or 255.255.255.255) or 4101 (not class A to C). Both the
-// connection test and the host search check their target this way.
-int32_t CheckProbeTarget(uint32_t target);
 
 // Asks the network for the target's mask; 0 and *mask, or the failure code.
 using MaskQuery = std::function<int32_t(uint32_t target, uint32_t* mask)>;

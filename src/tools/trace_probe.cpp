@@ -5,14 +5,6 @@
 #include "workers/thread_queue.h"
 
 namespace vireo {
-namespace {
-
-int32_t FailureCode() {
-  const int32_t code = LastSocketError();
-  return code != 0 ? code : kUnmappedErrorCode;
-}
-
-}  // namespace
 
 TraceProbe::TraceProbe(const TraceProbeSettings& settings, TraceSockets& sockets,
                        HopRecordLog& records, LampSwitch setLamp)
@@ -84,7 +76,7 @@ TraceProbe::AttemptResult TraceProbe::RunAttempt(int32_t hop, bool icmp) {
            : sockets_.SendUdpProbe(settings_.target, UdpProbePort(j), hop, kUdpProbeLength);
   if (!sent) {
     result.outcome = Outcome::kError;
-    result.code = FailureCode();
+    result.code = LastFailureCode();
     return result;
   }
   result.sendTick = TickCount();
@@ -100,7 +92,7 @@ TraceProbe::AttemptResult TraceProbe::RunAttempt(int32_t hop, bool icmp) {
     const bool received = icmp ? sockets_.ReceiveEchoReply(reply) : sockets_.ReceiveUdpError(reply);
     if (!received) {
       result.outcome = Outcome::kError;
-      result.code = FailureCode();
+      result.code = LastFailureCode();
       return result;
     }
     if (reply.type != kNothingPending) {

@@ -9,22 +9,13 @@
 #include "net/socket_error.h"
 
 namespace vireo {
-namespace {
-
-// The code a failed operation left; never 0, which would read as success.
-int32_t FailureCode() {
-  const int32_t code = LastSocketError();
-  return code != 0 ? code : kUnmappedErrorCode;
-}
-
-}  // namespace
 
 int32_t KernelTraceSockets::Open(uint32_t interfaceAddress) {
   int32_t code = 0;
-  if (!icmp_.Open()) code = FailureCode();
-  if (!udp_.Open() && code == 0) code = FailureCode();
-  if (code == 0 && !udp_.Bind(interfaceAddress, 0)) code = FailureCode();
-  if (code == 0 && !icmp_.Bind(interfaceAddress, 0)) code = FailureCode();
+  if (!icmp_.Open()) code = LastFailureCode();
+  if (!udp_.Open() && code == 0) code = LastFailureCode();
+  if (code == 0 && !udp_.Bind(interfaceAddress, 0)) code = LastFailureCode();
+  if (code == 0 && !icmp_.Bind(interfaceAddress, 0)) code = LastFailureCode();
   if (code != 0) {
     udp_.Close();
     icmp_.Close();

@@ -3,11 +3,11 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 
 #include "net/ipv4_address.h"
 #include "net/socket_error.h"
+#include "net/tick_clock.h"
 #include "tools/trace_row_format.h"
 
 namespace vireo {
@@ -17,12 +17,6 @@ constexpr const char* kSection = "TrouteSettings";
 constexpr int kFormatPassMs = 50;
 // A TTL above 255 cannot be sent, so no run records more hops than this.
 constexpr int32_t kMostRecordedHops = 255;
-
-int32_t SecondsToMilliseconds(int seconds) {
-  const int64_t ms = static_cast<int64_t>(seconds) * 1000;
-  return static_cast<int32_t>(std::clamp<int64_t>(ms, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
 
 }  // namespace
 
@@ -48,36 +42,38 @@ int32_t TraceThread::RunTool() {
   formatted_ = 0;
   uint32_t target = kInvalidAddress;
   if (!ResolveHostAddress(hostText_, &target)) return LastSocketError();
-  if (target == 0 || target == kInvalidAddress) return 4098;
-  if (AddressClass(target) > 2) return 4101;
+  if (const int32_t rejected = CheckProbeTarget(target)) return rejected;
   probeSettings_.target = target;
 
   // Room for every hop a run can record, at least one: a start hop above the
   // max hop still probes that one hop.
   records_ = HopRecordLog::Create(std::clamp(probeSettings_.maxHop, 1, kMostRecordedHops));
   if (!records_) return 9999;
-  WorkerThread probeThread([this] { return ProbeThreadMain(); });
+  WorkerThread probeThread([this] {
+    return TraceProbe(probeSettings_, *sockets_, *records_,
+                      [this](int lamp, bool on) { SetLamp(lamp, on); })
+        .Run();
+  });
   if (!probeThread.Start()) return 9999;
 
   pollfd quitWait{CurrentThreadQueue().WakeFd(), POLLIN, 0};
   int32_t result = 0;
-  bool probeJoined = false;
-  int32_t probeCode = 0;
+  bool waitingLamp = false;
   for (;;) {
     if (QuitRequested()) {
       result = 1;
       break;
     }
-    if (!probeJoined && probeEnded_.load()) {
-      probeCode = probeThread.Join();
-      probeJoined = true;
-    }
     // After a failure the hops recorded before it are still shown.
-    if (probeJoined && formatted_ == records_->Count()) {
-      result = probeCode;
+    if (probeThread.Ended() && formatted_ == records_->Count()) {
+      result = probeThread.Join();
       break;
     }
-    SetLamp(2, records_->Count() > formatted_);
+    const bool waiting = records_->Count() > formatted_;
+    if (waiting != waitingLamp) {
+      SetLamp(2, waiting);
+      waitingLamp = waiting;
+    }
     const int32_t formatResult = FormatNextRecord();
     if (formatResult != 0) {
       result = formatResult;
@@ -92,14 +88,6 @@ int32_t TraceThread::RunTool() {
   probeThread.Join();
   records_.reset();
   return result;
-}
-
-int32_t TraceThread::ProbeThreadMain() {
-  TraceProbe probe(probeSettings_, *sockets_, *records_,
-                   [this](int lamp, bool on) { SetLamp(lamp, on); });
-  const int32_t code = probe.Run();
-  probeEnded_.store(true);
-  return code;
 }
 
 int32_t TraceThread::FormatNextRecord() {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,7 +30,6 @@ class TraceThread : public CToolThread {
   int32_t RunTool() override;
 
  private:
-  int32_t ProbeThreadMain();
   // Rows for the records below Count(); 0, or the run's result code.
   int32_t FormatNextRecord();
 
@@ -41,7 +39,6 @@ class TraceThread : public CToolThread {
   std::unique_ptr<TraceSockets> sockets_;  // used by the probe thread only
   std::unique_ptr<HopRecordLog> records_;
   int32_t formatted_ = 0;
-  std::atomic<bool> probeEnded_{false};
 };
 
 }  // namespace vireo

@@ -1,6 +1,5 @@
 #include "workers/tool_thread.h"
 
-#include <arpa/inet.h>
 #include <poll.h>
 
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include <type_traits>
 
 #include "net/cp932.h"
+#include "net/ipv4_address.h"
 #include "net/socket_error.h"
 #include "net/tick_clock.h"
 #include "workers/lookup_locks.h"
@@ -57,7 +57,6 @@ CToolThread::CToolThread()
 CToolThread::~CToolThread() {
   // An object whose thread never ran has nothing to announce.
   if (ran_ && owner_ != nullptr) owner_->PostToolEnd(threadId_, result_);
-  hostNames_.clear();
 }
 
 bool CToolThread::CreateSuspended() {
@@ -183,15 +182,15 @@ bool CToolThread::AwaitRequested(int32_t refused, const Entry** entry) {
 }
 
 bool CToolThread::ResolveHostAddress(const std::string& text, uint32_t* address) {
-  const uint32_t parsed = inet_addr(text.c_str());
-  if (parsed != 0 && parsed != INADDR_NONE) {
+  const uint32_t parsed = ParseDottedAddress(text);
+  if (parsed != 0 && parsed != kInvalidAddress) {
     *address = parsed;
     return true;
   }
   const HostEntry* entry = nullptr;
   if (!AwaitRequested(owner_->RequestHostByName(threadId_, text.c_str()), &entry)) return false;
   const bool usable = entry != nullptr && entry->addressLength == 4 && !entry->addresses.empty();
-  *address = usable ? entry->addresses.front() : INADDR_NONE;
+  *address = usable ? entry->addresses.front() : kInvalidAddress;
   return true;
 }
 

@@ -29,8 +29,6 @@ class CToolThread {
   CToolThread(const CToolThread&) = delete;
   CToolThread& operator=(const CToolThread&) = delete;
 
-  static const char* RuntimeClassName() { return "CToolThread"; }
-
   void SetOwner(ToolWindow* owner) { owner_ = owner; }
 
   // Creates the thread without running it; false when the platform refuses.

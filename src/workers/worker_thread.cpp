@@ -15,6 +15,7 @@ bool WorkerThread::Start() {
       SetCurrentThreadQueue(queue_.get());
       exitCode_ = body_();
       SetCurrentThreadQueue(nullptr);
+      ended_.store(true, std::memory_order_release);
     });
   } catch (const std::system_error&) {
     return false;

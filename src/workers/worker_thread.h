@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,14 +24,15 @@ class WorkerThread {
   void PostQuit() { queue_->PostQuit(); }
   // Waits for the body to return and gives its value.
   int32_t Join();
-  bool Running() const { return thread_.joinable(); }
-  ThreadQueue& Queue() { return *queue_; }
+  // The body has returned: Join() will not wait.
+  bool Ended() const { return ended_.load(std::memory_order_acquire); }
 
  private:
   std::function<int32_t()> body_;
   std::shared_ptr<ThreadQueue> queue_;
   std::thread thread_;
   int32_t exitCode_ = 0;
+  std::atomic<bool> ended_{false};
 };
 
 }  // namespace vireo
