@@ -79,6 +79,6 @@ std::string MessageTextForId(int32_t id) {
   return StringTableText(kGenericErrorId).value_or("エラーが発生しました。");
 }
 
-std::size_t StringTableSize() { return Table().size(); }
+std::string ApplicationTitle() { return StringTableText(kApplicationTitleId).value_or("Vireo 2.0"); }
 
 }  // namespace vireo

@@ -4,11 +4,14 @@
 #include <optional>
 #include <string>
 
+#include "net/socket_error.h"
+
 // The program's string table (message ids, Winsock error texts, title,
 // tooltips, menu texts), compiled in from resources/string_table.txt.
 namespace vireo {
 
-inline constexpr int32_t kGenericErrorId = 9998;
+// A result code without a text of its own shows this one.
+inline constexpr int32_t kGenericErrorId = kUnmappedErrorCode;
 inline constexpr int32_t kApplicationTitleId = 57344;
 
 // UTF-8 text of the id, or nothing when the table has no such id.
@@ -18,7 +21,7 @@ std::optional<std::string> StringTableText(int32_t id);
 // has none: what a message box shows for a result code.
 std::string MessageTextForId(int32_t id);
 
-// Number of ids in the table.
-std::size_t StringTableSize();
+// The application title, the caption of every message box.
+std::string ApplicationTitle();
 
 }  // namespace vireo

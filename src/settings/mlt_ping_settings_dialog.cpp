@@ -31,7 +31,6 @@ MltPingSettingsDialog::MltPingSettingsDialog(const SettingsStore& store, HelpReq
   AddLabel(0, QStringLiteral("秒"), Qt::AlignLeft, {109, 14, 11, 8});
   AddGroup(QStringLiteral("ネットワーク指定方法"), {10, 30, 132, 39});
 
-  connect(timeout_, &NumericField::focusLeft, this, [this] { ClampField(*timeout_); });
   Load();
 }
 

@@ -38,9 +38,6 @@ PingSettingsDialog::PingSettingsDialog(const SettingsStore& store, HelpRequest h
   AddLabel(0, QStringLiteral("秒"), left, {109, 46, 14, 8});
   AddLabel(0, QStringLiteral("回"), left, {109, 14, 19, 8});
 
-  for (NumericField* field : {testCount_, testDelay_, timeout_, ttl_, packetSize_}) {
-    connect(field, &NumericField::focusLeft, this, [field] { ClampField(*field); });
-  }
   Load();
 }
 

@@ -64,9 +64,6 @@ PortScanSettingsDialog::PortScanSettingsDialog(const SettingsStore& store, HelpR
   dummyData_ = AddCheckBox(1031, QStringLiteral("ＵＤＰダミーデータ（１バイト）を送信する"),
                            {9, 110, 138, 10});
 
-  for (NumericField* field : {testDelay_, timeout_}) {
-    connect(field, &NumericField::focusLeft, this, [field] { ClampField(*field); });
-  }
   const auto wirePort = [this](NumericField* field, NumericField* other) {
     connect(field->Edit(), &QLineEdit::textChanged, this, [this, field] { FollowTypedPort(*field); });
     connect(field, &NumericField::focusLeft, this, [this, field, other] { LeavePort(*field, *other); });

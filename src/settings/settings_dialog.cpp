@@ -53,6 +53,11 @@ NumericField* SettingsDialog::AddField(int editId, QRect editDu, int spinId, QRe
   field->Edit()->setGeometry(Pixels(editDu));
   field->Spin()->setObjectName(Name("spin", spinId));
   field->Spin()->setGeometry(Pixels(spinDu));
+  // A field that shows its own position is corrected when it is left; the
+  // port fields have their own rule.
+  if (sync == NumericField::TextSync::WritesText) {
+    connect(field, &NumericField::focusLeft, field, [field] { ClampField(*field); });
+  }
   return field;
 }
 

@@ -28,7 +28,6 @@ class SettingsDialog : public QDialog {
   Q_OBJECT
 
  public:
-  int TemplateNumber() const { return templateNumber_; }
   int HelpTopic() const { return kDialogHelpBase + templateNumber_; }
 
   void accept() override;
@@ -38,8 +37,6 @@ class SettingsDialog : public QDialog {
                  const QString& title, int widthDu, int heightDu, HelpRequest help,
                  QWidget* parent);
 
-  const SettingsStore& Store() const { return store_; }
-  const std::string& Section() const { return section_; }
   int ReadKey(const char* key, int defaultValue) const;
   void WriteKey(const char* key, int value) const;
 

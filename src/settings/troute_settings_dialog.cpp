@@ -41,9 +41,6 @@ TrouteSettingsDialog::TrouteSettingsDialog(const SettingsStore& store, HelpReque
   retryProtocol_ = AddSunkenText(1024, {47, 92, 173, 10});
   AddLabel(0, QStringLiteral("再試行 ："), right, {13, 93, 29, 8});
 
-  for (NumericField* field : {startHop_, maxHop_, timeout_}) {
-    connect(field, &NumericField::focusLeft, this, [field] { ClampField(*field); });
-  }
   connect(protocol_, &QComboBox::currentIndexChanged, this,
           &TrouteSettingsDialog::ShowRetryProtocol);
   Load();

@@ -203,9 +203,8 @@ void CVireoDlg::CreateControls() {
                       list_};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 
-  connect(startButton_, &QPushButton::clicked, this, [this] {
-    if (RunActive()) RequestStop(); else StartRun();
-  });
+  // A click while a run is active asks it to stop.
+  connect(startButton_, &QPushButton::clicked, this, &CVireoDlg::StartRun);
   connect(exitButton_, &QPushButton::clicked, this, &QDialog::accept);
   connect(settingsButton_, &QPushButton::clicked, this, &CVireoDlg::ShowSettings);
   connect(helpButton_, &QPushButton::clicked, this, &CVireoDlg::ShowHelpMenu);

@@ -113,12 +113,14 @@ class CVireoDlg : public QDialog, public ToolWindow, public MainWindowActions {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
-  // Construction (cvireo_dlg_layout.cpp).
+  // Construction (cvireo_dlg.cpp).
   void CreateControls();
   void LayOutListAndStatus();
   void RestorePlacement();
   void SavePlacement();
   void ApplyHostForm(int hostForm);
+  // Which inputs take input follows from the mode and whether a run is active.
+  void UpdateInputs();
   void ShowModeImages();
 
   // Runs fn on the window thread and waits for its value; directly when the
@@ -140,7 +142,6 @@ class CVireoDlg : public QDialog, public ToolWindow, public MainWindowActions {
   bool firstShow_ = true;
   bool placementRestored_ = false;
   QRect storedPlacement_;
-  bool systemCloseEnabled_ = true;
 
   std::map<int, QWidget*> controls_;
   std::map<int, QPushButton*> modeButtons_;

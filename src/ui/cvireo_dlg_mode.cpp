@@ -51,19 +51,15 @@ void CVireoDlg::SwitchMode(ToolMode mode) {
   list_->SetColumns(mode);
   logButton_->setEnabled(false);
 
-  const bool idle = !RunActive();
   targetLabel_->setText(QStringLiteral("ホスト名・IPアドレス"));
   hostCombo_->show();
   networkEdit_->hide();
   if (mode == kHostSearch) {
     ApplyHostForm(ReadHostForm(settings_));
   } else {
-    maskLabel_->setEnabled(false);
-    maskCombo_->setEnabled(false);
     maskCombo_->setCurrentIndex(-1);
   }
-  interfaceCombo_->setEnabled(idle && mode != kNameLookup);
-  settingsButton_->setEnabled(idle && mode != kNameLookup);
+  UpdateInputs();
 
   settings_.WriteInt("InterFace", "Mode", mode);
   focusTarget->setFocus();
@@ -75,8 +71,6 @@ void CVireoDlg::ApplyHostForm(int hostForm) {
                                     : QStringLiteral("ホスト名・IPアドレス"));
   hostCombo_->setVisible(!networkForm);
   networkEdit_->setVisible(networkForm);
-  maskLabel_->setEnabled(true);
-  maskCombo_->setEnabled(!RunActive());
   // The entry-count rule keeps "自動取得" from ever appearing twice.
   if (networkForm) {
     if (maskCombo_->count() == kTemplateMasks + 1) maskCombo_->removeItem(0);
@@ -85,6 +79,18 @@ void CVireoDlg::ApplyHostForm(int hostForm) {
     if (maskCombo_->count() == kTemplateMasks) maskCombo_->insertItem(0, QString::fromUtf8(kAutoMask));
     maskCombo_->setCurrentIndex(0);
   }
+}
+
+void CVireoDlg::UpdateInputs() {
+  const bool idle = !RunActive();
+  for (QWidget* input : {static_cast<QWidget*>(hostCombo_), static_cast<QWidget*>(networkEdit_),
+                         static_cast<QWidget*>(exitButton_)}) {
+    input->setEnabled(idle);
+  }
+  interfaceCombo_->setEnabled(idle && mode_ != kNameLookup);
+  settingsButton_->setEnabled(idle && mode_ != kNameLookup);
+  maskCombo_->setEnabled(idle && mode_ == kHostSearch);
+  maskLabel_->setEnabled(mode_ == kHostSearch);
 }
 
 void CVireoDlg::ShowModeImages() {

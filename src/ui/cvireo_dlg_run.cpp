@@ -135,12 +135,7 @@ void CVireoDlg::StartRun() {
 
   startButton_->setText(QStringLiteral("停 止"));
   startButton_->setFocus();
-  for (QWidget* input : {static_cast<QWidget*>(settingsButton_),
-                         static_cast<QWidget*>(interfaceCombo_), static_cast<QWidget*>(hostCombo_),
-                         static_cast<QWidget*>(networkEdit_), static_cast<QWidget*>(maskCombo_),
-                         static_cast<QWidget*>(exitButton_)}) {
-    input->setEnabled(false);
-  }
+  UpdateInputs();
   list_->ClearRows();
   statusLine_->clear();
   logButton_->setEnabled(false);
@@ -175,14 +170,7 @@ void CVireoDlg::FinishRun(int32_t result) {
   startButton_->setEnabled(true);
   startButton_->setFocus();
   startButton_->setText(QStringLiteral("開 始"));
-  hostCombo_->setEnabled(true);
-  networkEdit_->setEnabled(true);
-  exitButton_->setEnabled(true);
-  if (mode_ == kHostSearch) maskCombo_->setEnabled(true);
-  if (mode_ != kNameLookup) {
-    interfaceCombo_->setEnabled(true);
-    settingsButton_->setEnabled(true);
-  }
+  UpdateInputs();
   list_->UpdateCursor();
   if (closePending_) {
     closePending_ = false;

@@ -16,23 +16,16 @@
 #include <cstring>
 #include <span>
 
-#include "net/cp932.h"
 #include "net/string_table.h"
+#include "ui/cp932_text.h"
 #include "ui/log_layout.h"
 #include "ui/result_store.h"
+#include "ui/wait_cursor.h"
 
 namespace vireo {
 namespace {
 
 constexpr int kFileErrorId = 9995;
-
-class WaitCursor {
- public:
-  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 bool ExportAllowed(const LogSource& source) {
   return !source.running && source.store != nullptr && LogLayoutFor(source.mode) != nullptr &&
@@ -47,10 +40,6 @@ std::string LogBytes(const LogSource& source) {
 QString FileErrorText(int error, const QString& path) {
   if (error == 0) return QString::fromStdString(MessageTextForId(kFileErrorId));
   return QString::fromLocal8Bit(std::strerror(error)) + "\n" + path;
-}
-
-QString Caption() {
-  return QString::fromStdString(StringTableText(kApplicationTitleId).value_or("Vireo 2.0"));
 }
 
 }  // namespace
@@ -112,7 +101,7 @@ bool SaveLogToFile(QWidget* parent, const LogSource& source, LogExportServices& 
 bool CopyLogToClipboard(const LogSource& source, LogExportServices& services) {
   if (!ExportAllowed(source)) return false;
   WaitCursor wait;
-  const QString text = QString::fromStdString(Cp932ToUtf8(LogBytes(source)));
+  const QString text = Cp932ToQString(LogBytes(source));
   for (int attempt = 1; attempt <= kClipboardAttempts; ++attempt) {
     switch (services.OfferClipboardText(text)) {
       case LogExportServices::ClipboardResult::kDone: return true;
@@ -141,7 +130,7 @@ QString QtLogExportServices::AskSavePath(QWidget* parent) {
 }
 
 void QtLogExportServices::ShowFileError(QWidget* parent, const QString& text) {
-  QMessageBox::warning(parent, Caption(), text, QMessageBox::Ok);
+  QMessageBox::warning(parent, QString::fromStdString(ApplicationTitle()), text, QMessageBox::Ok);
 }
 
 LogExportServices::ClipboardResult QtLogExportServices::OfferClipboardText(const QString& text) {

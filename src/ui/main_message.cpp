@@ -15,11 +15,11 @@ MessageFunction& Slot() {
 bool ShowBox(QWidget* parent, MessageKind kind, const QString& text) {
   if (Slot()) return Slot()(parent, kind, text);
   if (kind == MessageKind::Question) {
-    return QMessageBox::question(parent, ApplicationTitle(), text,
+    return QMessageBox::question(parent, QString::fromStdString(ApplicationTitle()), text,
                                  QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::Yes) == QMessageBox::Yes;
   }
-  QMessageBox::critical(parent, ApplicationTitle(), text, QMessageBox::Ok);
+  QMessageBox::critical(parent, QString::fromStdString(ApplicationTitle()), text, QMessageBox::Ok);
   return true;
 }
 
@@ -29,10 +29,6 @@ MessageFunction SetMessageFunction(MessageFunction function) {
   MessageFunction previous = std::move(Slot());
   Slot() = std::move(function);
   return previous;
-}
-
-QString ApplicationTitle() {
-  return QString::fromStdString(StringTableText(kApplicationTitleId).value_or("Vireo 2.0"));
 }
 
 void ShowMessageId(QWidget* parent, int32_t id) {

@@ -28,7 +28,4 @@ void ShowMessageId(QWidget* parent, int32_t id);
 // A yes/no question with the string-table text of the id; true for yes.
 bool AskMessageId(QWidget* parent, int32_t id);
 
-// The application title, the caption of every message box.
-QString ApplicationTitle();
-
 }  // namespace vireo

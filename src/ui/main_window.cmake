@@ -27,8 +27,7 @@ target_link_libraries(vireo_main_window PUBLIC
   vireo_result_list vireo_settings_dialogs vireo_settings vireo_workers vireo_net
   vireo_dialog_units Qt6::Widgets)
 
-# Renders the idle window and the program icon to PNG files, for the
-# documentation and the desktop entry's icons.
+# Renders the idle window to a PNG file, for the documentation.
 add_executable(vireo_main_shots ${CMAKE_CURRENT_LIST_DIR}/main_shots.cpp)
 target_link_libraries(vireo_main_shots PRIVATE vireo_main_window)
 

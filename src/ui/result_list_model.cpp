@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <numeric>
 
-#include "net/cp932.h"
+#include "ui/cp932_text.h"
 #include "ui/row_icons.h"
 
 namespace vireo {
 namespace {
-
-QString Unicode(std::string_view cp932) { return QString::fromStdString(Cp932ToUtf8(cp932)); }
 
 // What the comparison reads of one store entry for the sort column.
 struct SortKey {
@@ -25,7 +23,7 @@ SortKey KeyOf(const ResultRow* row, int column) {
   if (column == 0) {
     key.number = LeadingNumber(StoredText(*row, 0));
   } else if (column > 0 && column < ResultRow::kColumnCount) {
-    key.text = Unicode(StoredText(*row, column));
+    key.text = Cp932ToQString(StoredText(*row, column));
   }
   return key;
 }
@@ -82,7 +80,7 @@ int ResultListModel::AppendRow(const ResultRow& row, ToolMode mode) {
   for (int column = 0; column < shown; ++column) {
     const std::string_view text = StoredText(row, column);
     std::copy(text.begin(), text.end(), item.shown.Column(column));
-    item.cells[column] = Unicode(text);
+    item.cells[column] = Cp932ToQString(text);
   }
   item.entry = store_.Append(row);
   const int position = RowCount();

@@ -8,17 +8,10 @@
 
 #include "ui/main_window_actions.h"
 #include "ui/row_icons.h"
+#include "ui/wait_cursor.h"
 
 namespace vireo {
 namespace {
-
-class WaitCursor {
- public:
-  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // The row is found at this distance from the left edge whichever column was
 // clicked.

@@ -2,6 +2,7 @@
 
 #include "net/cp932.h"
 #include "net/ipv4_address.h"
+#include "ui/cp932_text.h"
 #include "ui/main_window_actions.h"
 
 namespace vireo {
@@ -14,10 +15,8 @@ const std::string& UnknownValue() {
 
 bool Usable(const std::string& value) { return !value.empty() && value != UnknownValue(); }
 
-QString Unicode(std::string_view cp932) { return QString::fromStdString(Cp932ToUtf8(cp932)); }
-
 QString ItemText(ToolMode mode, const std::string& value) {
-  return ModeCaption(mode) + " - [ " + Unicode(value) + " ]";
+  return ModeCaption(mode) + " - [ " + Cp932ToQString(value) + " ]";
 }
 
 struct CommandTarget {
@@ -100,7 +99,7 @@ void ExecuteRowCommand(int command, const RowMenuTarget& target, MainWindowActio
     window.Settings().WriteInt("MltPingSettings", "HostForm", 1);
   }
   window.SwitchMode(what.mode);
-  window.SetHostText(Unicode(value));
+  window.SetHostText(Cp932ToQString(value));
   window.StartRun();
 }
 
