@@ -60,11 +60,6 @@ TEST(ProbeSocketIdentifier, IsTheLowTickBitsDividedByFifty) {
   }
 }
 
-bool LabRequired() {
-  const char* required = std::getenv("VIREO_LAB_REQUIRED");
-  return required != nullptr && std::string(required) == "1";
-}
-
 // Runs the body on a thread of its own inside a new network namespace whose
 // only interface is lo, so no other ICMP traffic of the machine shows up on
 // the raw sockets and no probe can leave the machine.
@@ -102,7 +97,7 @@ std::string RunInPrivateLoopback(const std::function<void()>& body) {
   do {                                                               \
     const std::string unavailable_ = RunInPrivateLoopback(__VA_ARGS__);     \
     if (!unavailable_.empty()) {                                     \
-      if (LabRequired()) FAIL() << unavailable_;                     \
+      if (testing::LabRequired()) FAIL() << unavailable_;                    \
       GTEST_SKIP() << unavailable_;                                  \
     }                                                                \
   } while (false)

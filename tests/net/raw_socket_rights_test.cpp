@@ -8,6 +8,7 @@
 #include "net/probe_socket.h"
 #include "net/socket_error.h"
 #include "net/string_table.h"
+#include "tests/net/socket_test_support.h"
 
 namespace vireo {
 namespace {
@@ -40,7 +41,7 @@ int32_t OpenCodeWithoutRawRights() {
 
 TEST(RawSocketRights, WithoutCapNetRawOpenFailsWithTheAccessMessage) {
   if (geteuid() != 0) {
-    if (std::getenv("VIREO_LAB_REQUIRED") != nullptr) FAIL() << "needs root to drop to a plain user";
+    if (testing::LabRequired()) FAIL() << "needs root to drop to a plain user";
     GTEST_SKIP() << "needs root to drop to a plain user";
   }
   const int32_t code = OpenCodeWithoutRawRights();

@@ -5,11 +5,19 @@
 #include <sys/ioctl.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "net/probe_socket.h"
 
 namespace vireo::testing {
+
+// VIREO_LAB_REQUIRED=1 (CI): a test that cannot run fails instead of skipping.
+inline bool LabRequired() {
+  const char* required = std::getenv("VIREO_LAB_REQUIRED");
+  return required != nullptr && std::string(required) == "1";
+}
 
 // Fetches until the socket accepts a datagram in this mode, waiting on the
 // handle between calls; nothing when the deadline passes or a call fails.

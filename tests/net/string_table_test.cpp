@@ -7,33 +7,6 @@
 namespace vireo {
 namespace {
 
-TEST(StringTable, HoldsTheProgramsOwnTexts) {
-  const std::pair<int32_t, const char*> cases[] = {
-      {57344, "Vireo 2.0"},
-      {4098, "ＩＰアドレスが不明か、無効です。"},
-      {4099, "サブネットマスクが取得できませんでした。\n"
-             "手動で設定してください。"},
-      {4101, "ＩＰアドレスは、Ａクラス ～ Ｃクラスを指定してください。"},
-      {9996, "ソケットのバージョンは、DLL内部バージョン2.2 が必要です。"},
-      {9998, "エラーが発生しました。"},
-      {9999, "メモリ不足です。"},
-      {10013, "ソケットエラーです。    Code: WSAEACCES"},
-      {10060, "ソケットエラーです。    Code: WSAETIMEDOUT"},
-      {10108, "ソケットエラーです。    Code: WSASERVICE_NOT_FOUND"},
-      {11004, "ソケットエラーです。    Code: WSANO_DATA"},
-      {1024, "Ping"},
-      {1029, "Port Scan"},
-      {101, "バージョン情報 (&A)..."},
-      {102, "ヘルプ目次 (&H)..."},
-  };
-  for (const auto& [id, text] : cases) {
-    EXPECT_EQ(StringTableText(id), std::optional<std::string>(text)) << id;
-  }
-  const auto question = StringTableText(1030);
-  ASSERT_TRUE(question);
-  EXPECT_NE(question->find("\n\nこのまま継続しますか？"), std::string::npos);
-}
-
 TEST(StringTable, HasSixtyTwoWinsockTextsBehindATwentyNineBytePrefix) {
   int winsockTexts = 0;
   for (int32_t id = 10000; id <= 11999; ++id) {
@@ -48,9 +21,14 @@ TEST(StringTable, HasSixtyTwoWinsockTextsBehindATwentyNineBytePrefix) {
   EXPECT_EQ(winsockTexts, 62);
 }
 
-// Every message a run can end with, word for word.
-TEST(StringTable, HoldsEveryMessageTextExactly) {
+// Every message a run can end with and the window's own texts, word for word.
+TEST(StringTable, HoldsEveryTextExactly) {
   const std::pair<int32_t, const char*> own[] = {
+      {57344, "Vireo 2.0"},
+      {1024, "Ping"},
+      {1029, "Port Scan"},
+      {101, "バージョン情報 (&A)..."},
+      {102, "ヘルプ目次 (&H)..."},
       {1030, "指定されたホストの確認が出来ませんでした。誤ったアドレスの可能性もあります。\n"
              "このままテストを行うと、誤ったテスト結果になってしまう可能性があります。"
              "接続テストを行ってみてください。\n\nこのまま継続しますか？"},
@@ -94,7 +72,9 @@ TEST(StringTable, HoldsEveryMessageTextExactly) {
   };
   ASSERT_EQ(std::size(winsock), 62u);
   for (const auto& [code, name] : winsock) {
-    EXPECT_EQ(MessageTextForId(code), std::string("ソケットエラーです。    Code: ") + name) << code;
+    const std::string text = std::string("ソケットエラーです。    Code: ") + name;
+    EXPECT_EQ(StringTableText(code), std::optional<std::string>(text)) << code;
+    EXPECT_EQ(MessageTextForId(code), text) << code;
   }
 }
 

@@ -55,7 +55,7 @@ using DialogLayoutTest = DialogTest;
 TEST_F(DialogLayoutTest, EachDialogShowsItsLayoutsCaptionsSizeAndSpinSteps) {
   const QStringList buttons = {"OK", "キャンセル", "標準設定", "ヘルプ"};
   const QString nsLookup = QStringLiteral("ホスト名の表示 （NS Lookup 実行)");
-  const Steps fallback = StepsOf(DefaultSpinAccel());
+  const Steps fallback = {{0, 1}, {2, 5}, {5, 20}};  // seconds held: step
   const Steps counts = {{0, 1}, {1, 10}, {2, 50}, {3, 100}};
   const Steps delays = {{0, 1}, {1, 100}, {2, 500}};
   const Steps hops = {{0, 1}, {1, 5}, {2, 10}};

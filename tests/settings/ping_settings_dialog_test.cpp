@@ -9,17 +9,21 @@
 namespace vireo {
 namespace {
 
-using PingSettingsDialogTest = DialogTest;
+class PingSettingsDialogTest : public DialogTest {
+ protected:
+  // The fields and box as the standard settings show them.
+  static void ExpectDefaultsShown(QWidget* dialog) {
+    const std::pair<int, const char*> fields[] = {
+        {1009, "10"}, {1019, "500"}, {1011, "5"}, {1013, "64"}, {1017, "0"}};
+    for (const auto& [id, text] : fields) EXPECT_EQ(Edit(dialog, id)->text(), text) << id;
+    EXPECT_TRUE(Check(dialog, 1028)->isChecked());
+  }
+};
 
 TEST_F(PingSettingsDialogTest, OpensWithTheDefaultsOnAFirstStart) {
   auto dialog = Open<PingSettingsDialog>();
   EXPECT_EQ(dialog->windowTitle(), QStringLiteral("接続テスト 動作設定"));
-  EXPECT_EQ(Edit(dialog.get(), 1009)->text(), "10");
-  EXPECT_EQ(Edit(dialog.get(), 1019)->text(), "500");
-  EXPECT_EQ(Edit(dialog.get(), 1011)->text(), "5");
-  EXPECT_EQ(Edit(dialog.get(), 1013)->text(), "64");
-  EXPECT_EQ(Edit(dialog.get(), 1017)->text(), "0");
-  EXPECT_TRUE(Check(dialog.get(), 1028)->isChecked());
+  ExpectDefaultsShown(dialog.get());
   EXPECT_EQ(QApplication::focusWidget(), Edit(dialog.get(), 1009));
 }
 
@@ -113,12 +117,7 @@ TEST_F(PingSettingsDialogTest, DefaultsThenCancelLeavesTheFileUntouched) {
   auto dialog = Open<PingSettingsDialog>();
   EXPECT_EQ(Edit(dialog.get(), 1009)->text(), "3");
   Click(Button(dialog.get(), 10));
-  EXPECT_EQ(Edit(dialog.get(), 1009)->text(), "10");
-  EXPECT_EQ(Edit(dialog.get(), 1019)->text(), "500");
-  EXPECT_EQ(Edit(dialog.get(), 1011)->text(), "5");
-  EXPECT_EQ(Edit(dialog.get(), 1013)->text(), "64");
-  EXPECT_EQ(Edit(dialog.get(), 1017)->text(), "0");
-  EXPECT_TRUE(Check(dialog.get(), 1028)->isChecked());
+  ExpectDefaultsShown(dialog.get());
   EXPECT_EQ(FileText(), before) << "defaults write nothing";
   Click(Button(dialog.get(), 2));
   EXPECT_EQ(dialog->result(), QDialog::Rejected);

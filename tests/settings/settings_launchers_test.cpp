@@ -30,7 +30,7 @@ void WhenModal(std::function<void(SettingsDialog&)> act) {
     auto* dialog = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
     if (dialog == nullptr) {
       ADD_FAILURE() << "no settings dialog is open";
-      QApplication::activeModalWidget()->close();
+      if (QWidget* other = QApplication::activeModalWidget()) other->close();
       return;
     }
     act(*dialog);

@@ -1,6 +1,7 @@
 #include "support/recording_window.h"
 
 #include <chrono>
+#include <map>
 
 #include "net/cp932.h"
 
@@ -31,8 +32,11 @@ void RecordingWindow::PostToolEnd(uint32_t, int32_t result) {
 }
 
 void RecordingWindow::NotifyLamp(uint32_t, int lamp, int state) {
-  std::lock_guard lock(mutex_);
-  lamps_.push_back({lamp, state});
+  {
+    std::lock_guard lock(mutex_);
+    lamps_.push_back({lamp, state});
+  }
+  changed_.notify_all();
 }
 
 int32_t RecordingWindow::RequestHostByName(uint32_t, const char* name) {
@@ -93,6 +97,12 @@ bool RecordingWindow::WaitForRows(std::size_t count, int timeoutMs) {
                            [&] { return rows_.size() >= count; });
 }
 
+bool RecordingWindow::WaitForLampOn(int lamp, int times, int timeoutMs) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                           [&] { return LampOnCount(lamps_, lamp) >= times; });
+}
+
 std::vector<ResultRow> RecordingWindow::Rows() const {
   std::lock_guard lock(mutex_);
   return rows_;
@@ -127,6 +137,23 @@ int RecordingWindow::ServiceRequests() const {
 bool RecordingWindow::EndedAfterAllRows() const {
   std::lock_guard lock(mutex_);
   return end_.has_value() && !messageAfterEnd_;
+}
+
+int LampOnCount(const std::vector<LampChange>& lamps, int lamp) {
+  int seen = 0;
+  for (const LampChange& change : lamps) {
+    if (change.lamp == lamp && change.state != 0) ++seen;
+  }
+  return seen;
+}
+
+bool AllLampsOff(const std::vector<LampChange>& lamps) {
+  std::map<int, int> last;
+  for (const LampChange& change : lamps) last[change.lamp] = change.state;
+  for (const auto& [lamp, state] : last) {
+    if (state != 0) return false;
+  }
+  return true;
 }
 
 }  // namespace vireo::testing

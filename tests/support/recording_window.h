@@ -43,6 +43,8 @@ class RecordingWindow : public ToolWindow {
   std::optional<int32_t> WaitForEnd(int timeoutMs);
   // Waits until at least count rows arrived.
   bool WaitForRows(std::size_t count, int timeoutMs);
+  // Waits until lamp `lamp` has been switched on `times` times.
+  bool WaitForLampOn(int lamp, int times, int timeoutMs);
 
   std::vector<ResultRow> Rows() const;
   // Column texts of every row, converted to UTF-8.
@@ -65,5 +67,21 @@ class RecordingWindow : public ToolWindow {
   int hostRequests_ = 0;
   int serviceRequests_ = 0;
 };
+
+// How often lamp `lamp` went on.
+int LampOnCount(const std::vector<LampChange>& lamps, int lamp);
+inline int LampOnCount(const RecordingWindow& window, int lamp) {
+  return LampOnCount(window.Lamps(), lamp);
+}
+// Whether lamp `lamp` was ever switched on during the run.
+inline bool LampWasLit(const RecordingWindow& window, int lamp) {
+  return LampOnCount(window, lamp) > 0;
+}
+// The last state of every lamp the run touched is off.
+bool AllLampsOff(const std::vector<LampChange>& lamps);
+inline bool AllLampsOff(const RecordingWindow& window) { return AllLampsOff(window.Lamps()); }
+inline bool WaitForLampOn(RecordingWindow& window, int lamp, int times, int timeoutMs) {
+  return window.WaitForLampOn(lamp, times, timeoutMs);
+}
 
 }  // namespace vireo::testing

@@ -72,8 +72,7 @@ class NameLookupLab : public ::testing::Test {
       auto queue = tool->Queue();
       tool->Resume();
       if (stopWhenPending) {
-        for (int i = 0; i < 1000 && window.Lamps().empty(); ++i)
-          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(window.WaitForLampOn(1, 1, 5000));
         queue->PostQuit();
       }
       window.WaitForEnd(15000);

@@ -1,7 +1,6 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
-#include <thread>
 
 #include "support/recording_window.h"
 #include "tools/row_timing_window.h"
@@ -107,11 +106,11 @@ TEST(NameLookup, StopWhileTheLookupIsPendingEndsWithOneAndNoRow) {
   ASSERT_TRUE(tool->CreateSuspended());
   auto queue = tool->Queue();
   tool->Resume();
-  for (int i = 0; i < 1000 && window.Lamps().empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(window.WaitForLampOn(1, 1, 5000));
   queue->PostQuit();
   EXPECT_EQ(window.WaitForEnd(5000), std::optional<int32_t>(1));
   EXPECT_TRUE(window.Rows().empty());
+  ASSERT_FALSE(window.Lamps().empty());
   EXPECT_EQ(window.Lamps().back().lamp, 1);
   EXPECT_EQ(window.Lamps().back().state, 0);
   resolver->ReleaseAnswers();

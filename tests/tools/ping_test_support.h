@@ -72,48 +72,4 @@ inline int32_t RunPing(RecordingWindow& window, const TempSettings& settings,
   return end.value_or(-1);
 }
 
-// Whether lamp `lamp` was ever switched on during the run.
-inline bool LampWasLit(const RecordingWindow& window, int lamp) {
-  for (const LampChange& change : window.Lamps()) {
-    if (change.lamp == lamp && change.state != 0) return true;
-  }
-  return false;
-}
-
-}  // namespace vireo::testing
-
-namespace vireo::testing {
-
-// The last state of every lamp the run touched is off.
-inline bool AllLampsOff(const RecordingWindow& window) {
-  int last[5] = {};
-  for (const LampChange& change : window.Lamps()) {
-    if (change.lamp >= 1 && change.lamp <= 4) last[change.lamp] = change.state;
-  }
-  return last[1] == 0 && last[2] == 0 && last[3] == 0 && last[4] == 0;
-}
-
-// Waits (bounded) until lamp `lamp` has been switched on `times` times.
-inline bool WaitForLampOn(const RecordingWindow& window, int lamp, int times, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    int seen = 0;
-    for (const LampChange& change : window.Lamps()) {
-      if (change.lamp == lamp && change.state != 0) ++seen;
-    }
-    if (seen >= times) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
-
-// How often lamp `lamp` went on.
-inline int LampOnCount(const RecordingWindow& window, int lamp) {
-  int seen = 0;
-  for (const LampChange& change : window.Lamps()) {
-    if (change.lamp == lamp && change.state != 0) ++seen;
-  }
-  return seen;
-}
-
 }  // namespace vireo::testing

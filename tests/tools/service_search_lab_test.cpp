@@ -389,10 +389,7 @@ TEST_F(ServiceSearchLab, StopEndsEveryProbeAndTheRunWithOne) {
   EXPECT_EQ(PeakProbeThreads(), 32);
   EXPECT_TRUE(window.Rows().empty()) << "stopped probes have no outcome to show";
   EXPECT_EQ(net_->Output(client_, "ss -Htn state syn-sent"), "") << "every connect attempt closed";
-  const auto lamps = window.Lamps();
-  std::map<int, int> last;
-  for (const auto& change : lamps) last[change.lamp] = change.state;
-  for (const auto& [lamp, state] : last) EXPECT_EQ(state, 0) << "lamp " << lamp;
+  EXPECT_TRUE(testing::AllLampsOff(window));
 }
 
 }  // namespace

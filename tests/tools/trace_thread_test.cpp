@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -161,15 +160,6 @@ std::vector<uint32_t> Sequences(const std::vector<SentProbe>& sent) {
   return values;
 }
 
-bool AllLampsEndOff(const std::vector<testing::LampChange>& lamps) {
-  std::map<int, int> last;
-  for (const auto& change : lamps) last[change.lamp] = change.state;
-  for (const auto& [lamp, state] : last) {
-    if (state != 0) return false;
-  }
-  return true;
-}
-
 TEST_F(TraceThreadTest, AllAnsweringTraceIsIcmpOnlyWithOneSequencePerHop) {
   script_->respond = Path({{kRouter1, 3}, {kRouter2, 7}, {kTarget, 12}});
   const TraceOutcome run = Run();
@@ -191,7 +181,7 @@ TEST_F(TraceThreadTest, AllAnsweringTraceIsIcmpOnlyWithOneSequencePerHop) {
   // The 100 ms pause between hops.
   EXPECT_EQ(run.sent[1].tick - run.sent[0].tick, 3u + 100u);
   EXPECT_TRUE(run.socketsClosed);
-  EXPECT_TRUE(AllLampsEndOff(run.lamps));
+  EXPECT_TRUE(testing::AllLampsOff(run.lamps));
   EXPECT_TRUE(window_->EndedAfterAllRows());
 }
 
@@ -374,7 +364,7 @@ TEST_F(TraceThreadTest, SocketFailuresEndTheRunWithTheirCode) {
   ASSERT_EQ(run.rows.size(), 1u);
   EXPECT_EQ(run.rows[0][4], " ( ICMP )");
   EXPECT_TRUE(run.socketsClosed);
-  EXPECT_TRUE(AllLampsEndOff(run.lamps));
+  EXPECT_TRUE(testing::AllLampsOff(run.lamps));
 }
 
 TEST_F(TraceThreadTest, RejectedTargetsSendNothing) {
@@ -403,7 +393,7 @@ TEST_F(TraceThreadTest, StopDuringAWaitEndsWithOneAndKeepsTheRows) {
   EXPECT_EQ(run.rows.size(), 1u);
   EXPECT_EQ(run.sent.size(), 2u);
   EXPECT_TRUE(run.socketsClosed);
-  EXPECT_TRUE(AllLampsEndOff(run.lamps));
+  EXPECT_TRUE(testing::AllLampsOff(run.lamps));
 }
 
 TEST_F(TraceThreadTest, NamesAreLookedUpOncePerAddressWhenShown) {
@@ -471,7 +461,7 @@ TEST_F(TraceThreadTest, ARefusedNameLookupEndsTheRunWithItsCode) {
   EXPECT_EQ(run.result, 10055);  // WSAENOBUFS
   EXPECT_TRUE(run.rows.empty()) << "the first row waits for its name";
   EXPECT_TRUE(run.socketsClosed);
-  EXPECT_TRUE(AllLampsEndOff(run.lamps));
+  EXPECT_TRUE(testing::AllLampsOff(run.lamps));
 }
 
 TEST_F(TraceThreadTest, SettingsAreTakenWhenTheTraceIsCreated) {

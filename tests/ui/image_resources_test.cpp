@@ -98,25 +98,33 @@ TEST_F(ImageResourcesTest, LampsHaveAnOffAndFourDistinctOnImagesOfTheLampSize) {
   EXPECT_EQ(window_->LampControl(1)->pixmap().toImage(), seen[1]);
 }
 
-TEST_F(ImageResourcesTest, ElevenRowIconsOfThirteenPixelsAtBothDensities) {
+TEST_F(ImageResourcesTest, ElevenDistinctRowIconsOfThirteenPixelsAtBothDensities) {
+  std::vector<QImage> images;
   for (int state = 0; state < kRowIconCount; ++state) {
     SCOPED_TRACE(state);
     for (qreal ratio : {1.0, 2.0}) EXPECT_TRUE(HasExactly(RowIcon(state), QSize(13, 13), ratio));
+    ASSERT_EQ(RowIconPixmap(state).size(), QSize(13, 13));
     // White ground is transparent, and the drawing is not.
     const QImage image = RowIconPixmap(state).toImage();
     EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+    for (const QImage& other : images) EXPECT_NE(image, other);
+    images.push_back(image);
     int opaque = 0;
     for (int y = 0; y < 13; ++y) {
       for (int x = 0; x < 13; ++x) opaque += image.pixelColor(x, y).alpha() == 255;
     }
     EXPECT_GE(opaque, 30);
   }
+  // A row state outside the image list shows no icon.
+  EXPECT_TRUE(RowIcon(-1).isNull());
+  EXPECT_TRUE(RowIcon(11).isNull());
 }
 
 TEST_F(ImageResourcesTest, ListCursorAndProgramIcon) {
   EXPECT_EQ(ListCursorPixmap().size(), QSize(32, 32));
   // The hot spot is the arrow's tip, the first pixel.
   EXPECT_EQ(ListCursor().hotSpot(), QPoint(0, 0));
+  EXPECT_FALSE(ListCursor().pixmap().isNull());
   EXPECT_GT(ListCursorPixmap().toImage().pixelColor(0, 0).alpha(), 0);
   const QList<QSize> sizes = ApplicationIcon().availableSizes();
   for (int side : {16, 24, 32, 48, 64, 128, 256}) {

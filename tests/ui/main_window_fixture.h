@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLabel>
@@ -24,6 +26,7 @@
 #include "ui/cvireo_dlg.h"
 #include "ui/main_message.h"
 #include "ui/result_list_view.h"
+#include "workers/scripted_tool.h"
 #include "workers/tool_thread.h"
 
 namespace vireo::testing {
@@ -40,6 +43,19 @@ inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10
   QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
   loop.exec();
   return condition();
+}
+
+// Acts on the dialog that the next call runs modally, once it is open.
+inline void OnModalDialog(std::function<void(QDialog&)> act) {
+  QTimer::singleShot(0, [act] {
+    WaitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) {
+      ADD_FAILURE() << "no modal dialog opened";
+      return;
+    }
+    act(*dialog);
+  });
 }
 
 // A one-shot gate a test opens to let a scripted tool go on.
@@ -61,26 +77,6 @@ class Gate {
   std::mutex mutex_;
   std::condition_variable changed_;
   bool open_ = false;
-};
-
-// A real tool thread whose run is the test's script.
-class ScriptedTool : public CToolThread {
- public:
-  using Script = std::function<int32_t(ScriptedTool&)>;
-  explicit ScriptedTool(Script script) : script_(std::move(script)) {}
-
-  using CToolThread::LookupHostName;
-  using CToolThread::LookupServiceName;
-  using CToolThread::PostResultRow;
-  using CToolThread::QuitRequested;
-  using CToolThread::ResolveHostAddress;
-  using CToolThread::SetLamp;
-
- protected:
-  int32_t RunTool() override { return script_(*this); }
-
- private:
-  Script script_;
 };
 
 // The main window on a fresh INI file, with beeps and message boxes

@@ -226,10 +226,9 @@ TEST_F(MainWindowTest, HostSearchSettingsThatChangeTheFormChangeTheInputs) {
   window.SwitchMode(kHostSearch);
   ASSERT_FALSE(HostCombo()->isHidden());
   // The dialog is left with Cancel; the form changes behind it, as if saved.
-  QTimer::singleShot(0, [&] {
-    WaitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
+  OnModalDialog([&](QDialog& dialog) {
     settings_->WriteInt("MltPingSettings", "HostForm", 0);
-    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+    dialog.reject();
   });
   Control<QPushButton>(CVireoDlg::kSettingsButton)->click();
   EXPECT_TRUE(HostCombo()->isHidden());
@@ -250,32 +249,18 @@ TEST_F(MainWindowTest, SettingsHelpOpensOverTheModalDialogAndReturnsAfterwards) 
   QString page;
   QWidget* viewerParent = nullptr;
   QWidget* dialog = nullptr;
-  QTimer::singleShot(0, [&] {
-    WaitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
-    dialog = QApplication::activeModalWidget();
-    if (auto* help = dialog->findChild<QPushButton*>("button57670")) help->click();
+  OnModalDialog([&](QDialog& modal) {
+    dialog = &modal;
+    if (auto* help = modal.findChild<QPushButton*>("button57670")) help->click();
     page = window.Help().Viewer()->CurrentPage();
     viewerParent = window.Help().Viewer()->parentWidget();
-    qobject_cast<QDialog*>(dialog)->reject();
+    modal.reject();
   });
   Control<QPushButton>(CVireoDlg::kSettingsButton)->click();
   EXPECT_EQ(page, QString("settings_ping.html"));
   EXPECT_EQ(viewerParent, dialog);  // usable while the dialog is modal
   EXPECT_EQ(window.Help().Viewer()->parentWidget(), &window);
   EXPECT_TRUE(window.Help().Visible());
-}
-
-// Acts on the dialog the settings button runs modally, once it is open.
-void OnSettingsDialog(std::function<void(QDialog&)> act) {
-  QTimer::singleShot(0, [act] {
-    WaitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) {
-      ADD_FAILURE() << "no settings dialog opened";
-      return;
-    }
-    act(*dialog);
-  });
 }
 
 template <typename T>
@@ -305,7 +290,7 @@ TEST_F(MainWindowTest, TheSettingsButtonOpensTheCurrentModesDialogThenFocusesThe
     window.SwitchMode(c.mode);
     const QByteArray before = FileBytes(ini);
     QString title;
-    OnSettingsDialog([&](QDialog& dialog) {
+    OnModalDialog([&](QDialog& dialog) {
       title = dialog.windowTitle();
       dialog.reject();
     });
@@ -324,7 +309,7 @@ TEST_F(MainWindowTest, TheHostSearchFormChosenInItsDialogChangesTheInputOnOkOnly
   const QString ini = dir_.filePath("vireo.INI");
   const QByteArray before = FileBytes(ini);
 
-  OnSettingsDialog([](QDialog& dialog) {
+  OnModalDialog([](QDialog& dialog) {
     Child<QRadioButton>(dialog, "radio1042")->click();
     Child<QPushButton>(dialog, "button2")->click();
   });
@@ -334,7 +319,7 @@ TEST_F(MainWindowTest, TheHostSearchFormChosenInItsDialogChangesTheInputOnOkOnly
   EXPECT_TRUE(Control(CVireoDlg::kNetworkEdit)->isHidden());
   EXPECT_EQ(masks->currentText(), QString("自動取得"));
 
-  OnSettingsDialog([](QDialog& dialog) {
+  OnModalDialog([](QDialog& dialog) {
     Child<QRadioButton>(dialog, "radio1042")->click();
     Child<QPushButton>(dialog, "button1")->click();
   });
@@ -352,12 +337,10 @@ TEST_F(MainWindowTest, TheAboutBoxNamesTheVersion) {
   CVireoDlg& window = Window();
   QString title;
   QStringList texts;
-  QTimer::singleShot(0, [&] {
-    WaitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
-    QWidget* box = QApplication::activeModalWidget();
-    title = box->windowTitle();
-    for (QLabel* label : box->findChildren<QLabel*>()) texts.append(label->text());
-    qobject_cast<QDialog*>(box)->accept();
+  OnModalDialog([&](QDialog& box) {
+    title = box.windowTitle();
+    for (QLabel* label : box.findChildren<QLabel*>()) texts.append(label->text());
+    box.accept();
   });
   window.ShowAboutBox();
   EXPECT_EQ(title, QString("ﾊﾞｰｼﾞｮﾝ情報 Vireo"));

@@ -296,21 +296,5 @@ TEST_F(RowMenuOnListTest, NoMenuBelowTheRowsWhileRunningOrInServiceSearch) {
   EXPECT_EQ(menus, 0);
 }
 
-TEST(RowIconsTest, ElevenDistinctImagesAndAListCursorWithItsHotSpotAtTheTip) {
-  std::vector<QImage> images;
-  for (int state = 0; state < kRowIconCount; ++state) {
-    const QPixmap pixmap = RowIconPixmap(state);
-    ASSERT_EQ(pixmap.size(), QSize(13, 13));
-    const QImage image = pixmap.toImage();
-    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << "transparent corner of " << state;
-    for (const QImage& other : images) EXPECT_NE(image, other) << state;
-    images.push_back(image);
-  }
-  EXPECT_TRUE(RowIcon(-1).isNull());
-  EXPECT_TRUE(RowIcon(11).isNull());
-  EXPECT_EQ(ListCursor().hotSpot(), QPoint(0, 0));
-  EXPECT_FALSE(ListCursor().pixmap().isNull());
-}
-
 }  // namespace
 }  // namespace vireo::testing

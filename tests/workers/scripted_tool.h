@@ -13,7 +13,9 @@ namespace vireo::testing {
 // A tool whose run is the test's lambda, with the base's vocabulary opened up.
 class ScriptedTool : public CToolThread {
  public:
-  explicit ScriptedTool(std::function<int32_t(ScriptedTool&)> run) : run_(std::move(run)) {}
+  using Script = std::function<int32_t(ScriptedTool&)>;
+  explicit ScriptedTool(Script run) : run_(std::move(run)) {}
+
   using CToolThread::LookupHostName;
   using CToolThread::LookupServiceName;
   using CToolThread::PostResultRow;
@@ -25,7 +27,7 @@ class ScriptedTool : public CToolThread {
   int32_t RunTool() override { return run_(*this); }
 
  private:
-  std::function<int32_t(ScriptedTool&)> run_;
+  Script run_;
 };
 
 // Starts a tool the way the window does and waits for its end notice.

@@ -51,8 +51,7 @@ class ToolThreadLookupLab : public ::testing::Test {
       ASSERT_TRUE(tool->CreateSuspended());
       auto queue = tool->Queue();
       tool->Resume();
-      for (int i = 0; i < 1000 && window.Lamps().empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      EXPECT_TRUE(window.WaitForLampOn(1, 1, 5000));
       queue->PostQuit();
       result = window.WaitForEnd(10000).value_or(-1);
     }).join();

@@ -197,7 +197,7 @@ TEST(ToolThread, StopDuringALookupEndsWithOneAndPutsTheLampOut) {
   queue = tool->Queue();
   tool->Resume();
   // Wait until the lookup is outstanding (lamp 1 lit), then stop.
-  for (int i = 0; i < 1000 && window.Lamps().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(window.WaitForLampOn(1, 1, 5000));
   queue->PostQuit();
   EXPECT_EQ(window.WaitForEnd(5000), std::optional<int32_t>(1));
   const auto lamps = window.Lamps();
