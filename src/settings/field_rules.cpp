@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
+
+#include "settings/ini_text.h"
 
 namespace vireo {
 namespace {
@@ -15,36 +16,18 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-// Reads sign and digits from the start of `s`; `used` counts the characters
-// taken, 0 when there was no digit.
-int ReadDecimal(std::string_view s, std::size_t& used) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  const std::size_t firstDigit = i;
-  long long n = 0;
-  const long long limit = static_cast<long long>(INT_MAX) + 1;
-  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
-    n = std::min(n * 10 + (s[i++] - '0'), limit);
-  }
-  used = i == firstDigit ? 0 : i;
-  if (used == 0) return 0;
-  if (negative) n = -n;
-  return static_cast<int>(std::clamp<long long>(n, INT_MIN, INT_MAX));
-}
-
 }  // namespace
 
 int ParseLeadingDecimal(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   std::size_t used = 0;
-  return ReadDecimal(text, used);
+  return ReadLeadingDecimal(text, used);
 }
 
 bool ParseWholeDecimal(std::string_view text, int& value) {
   text = Trim(text);
   std::size_t used = 0;
-  const int n = ReadDecimal(text, used);
+  const int n = ReadLeadingDecimal(text, used);
   if (used == 0 || used != text.size()) return false;
   value = n;
   return true;
@@ -70,7 +53,7 @@ const std::vector<SpinAccel>& DefaultSpinAccel() {
 }
 
 int ParsePortText(std::string_view text) {
-  return std::clamp(ParseLeadingDecimal(Trim(text)), kMinPort, kMaxPort);
+  return std::clamp(ParseLeadingDecimal(text), kMinPort, kMaxPort);
 }
 
 int ApplyPortSpan(int setPort, int otherPort) {

@@ -1,5 +1,6 @@
 #include "settings/ini_text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <vector>
@@ -110,19 +111,24 @@ std::string SetIniValue(std::string_view text, std::string_view section,
 
 int ParseIniInt(const std::optional<std::string>& value, int defaultValue) {
   if (!value || value->empty()) return defaultValue;
-  const std::string& s = *value;
+  std::size_t used = 0;
+  return ReadLeadingDecimal(*value, used);
+}
+
+int ReadLeadingDecimal(std::string_view text, std::size_t& used) {
   std::size_t i = 0;
   bool negative = false;
-  if (s[i] == '+' || s[i] == '-') negative = s[i++] == '-';
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  const std::size_t firstDigit = i;
   long long n = 0;
-  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
-    n = n * 10 + (s[i++] - '0');
-    if (n > static_cast<long long>(INT_MAX) + 1) n = static_cast<long long>(INT_MAX) + 1;
+  const long long limit = static_cast<long long>(INT_MAX) + 1;
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+    n = std::min(n * 10 + (text[i++] - '0'), limit);
   }
+  used = i == firstDigit ? 0 : i;
+  if (used == 0) return 0;
   if (negative) n = -n;
-  if (n > INT_MAX) n = INT_MAX;
-  if (n < INT_MIN) n = INT_MIN;
-  return static_cast<int>(n);
+  return static_cast<int>(std::clamp<long long>(n, INT_MIN, INT_MAX));
 }
 
 }  // namespace vireo

@@ -19,4 +19,9 @@ std::string SetIniValue(std::string_view text, std::string_view section,
 // default, a value that does not begin with a number yields 0.
 int ParseIniInt(const std::optional<std::string>& value, int defaultValue);
 
+// The optionally signed decimal number at the very start of the text,
+// saturated at the int limits; `used` counts the characters taken, 0 (and the
+// result 0) when there is no digit.
+int ReadLeadingDecimal(std::string_view text, std::size_t& used);
+
 }  // namespace vireo

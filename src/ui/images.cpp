@@ -2,18 +2,12 @@
 
 #include <QString>
 
-// Outside the namespace, as Q_INIT_RESOURCE requires. Referencing the
-// initialiser also keeps the resource object in a static link.
-static void InitImageResources() { Q_INIT_RESOURCE(images); }
+#include "ui/image_resources.h"
 
 namespace vireo {
 namespace {
 
-QPixmap ResourcePixmap(const QString& file) {
-  static const bool initialised = (InitImageResources(), true);
-  (void)initialised;
-  return QPixmap(QStringLiteral(":/images/") + file);
-}
+QPixmap ResourcePixmap(const QString& file) { return QPixmap(ImageResourcePath(file)); }
 
 // The picture and its double-density twin; an "@2x" file loads with device
 // pixel ratio 2.

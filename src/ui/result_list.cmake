@@ -5,6 +5,7 @@ add_library(vireo_result_list STATIC
   ${CMAKE_CURRENT_LIST_DIR}/result_columns.cpp
   ${CMAKE_CURRENT_LIST_DIR}/result_list_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/result_list_view.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/image_resources.cpp
   ${CMAKE_CURRENT_LIST_DIR}/row_icons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/popup_menu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/row_menu.cpp

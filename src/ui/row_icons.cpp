@@ -4,18 +4,12 @@
 
 #include <array>
 
-// Outside the namespace, as Q_INIT_RESOURCE requires. Referencing the
-// initialiser also keeps the resource object in a static link.
-static void InitImageResources() { Q_INIT_RESOURCE(images); }
+#include "ui/image_resources.h"
 
 namespace vireo {
 namespace {
 
-QImage ResourceImage(const QString& file) {
-  static const bool initialised = (InitImageResources(), true);
-  (void)initialised;
-  return QImage(QStringLiteral(":/images/") + file);
-}
+QImage ResourceImage(const QString& file) { return QImage(ImageResourcePath(file)); }
 
 // The cursor's hot spot is the arrow's tip, the image's top-left pixel.
 constexpr int kCursorHotX = 0;
