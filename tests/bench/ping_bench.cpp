@@ -3,7 +3,6 @@
 // times next to ping's and fping's on the same path. Prints, asserts nothing.
 //   sudo build/ping_bench
 #include <arpa/inet.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,12 +16,14 @@
 
 #include "lab_network.h"
 #include "net/ipv4_address.h"
+#include "support/process_stats.h"
 #include "support/recording_window.h"
 #include "tools/ping_test_support.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using vireo::testing::CpuSeconds;
 using vireo::testing::RecordingWindow;
 using vireo::testing::TempSettings;
 
@@ -45,13 +46,6 @@ class TimingWindow : public RecordingWindow {
   mutable std::mutex mutex_;
   Clock::time_point probingEnded_{};
 };
-
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <regex>
+#include <utility>
 
 namespace {
 
@@ -35,6 +36,27 @@ class ClientSocket {
  private:
   int fd_ = -1;
 };
+
+// A UDP socket of the client bound to the port; it holds -1 when that fails.
+FileDescriptor ClientUdpSocket(lab::ChainLab& chain, uint16_t port) {
+  int udp;
+  {
+    lab::ScopedNamespace inside = chain.lab.Enter(chain.client);
+    udp = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  }
+  const sockaddr_in local = SocketAddress("0.0.0.0", port);
+  if (udp >= 0 && bind(udp, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+    close(udp);
+    udp = -1;
+  }
+  return FileDescriptor(udp);
+}
+
+// The source and destination port of the UDP datagram an ICMP error quotes.
+std::pair<uint16_t, uint16_t> QuotedPorts(const uint8_t* quoted) {
+  const uint8_t* udp = quoted + (quoted[0] & 0x0F) * 4u;
+  return {static_cast<uint16_t>(udp[0] << 8 | udp[1]), static_cast<uint16_t>(udp[2] << 8 | udp[3])};
+}
 
 bool ChecksumHolds(const Received& reply) {
   return lab::InternetChecksum(reply.icmp(), reply.icmpLength()) == 0;
@@ -128,14 +150,9 @@ TEST(Responder, AnswersUdpWithPortUnreachableQuotingTheChosenSourcePort) {
   lab::ChainLab chain;
   ClientSocket client(chain);
   ASSERT_GE(client.get(), 0);
-  int udp;
-  {
-    lab::ScopedNamespace inside = chain.lab.Enter(chain.client);
-    udp = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  }
-  ASSERT_GE(udp, 0);
-  const sockaddr_in local = SocketAddress("0.0.0.0", 45000);
-  ASSERT_EQ(bind(udp, reinterpret_cast<const sockaddr*>(&local), sizeof local), 0) << std::strerror(errno);
+  const FileDescriptor udpSocket = ClientUdpSocket(chain, 45000);
+  const int udp = udpSocket.get();
+  ASSERT_GE(udp, 0) << std::strerror(errno);
   for (const auto& c : cases) {
     const std::string name = lab::JoinCommand(c.options);
     lab::Process responder = chain.lab.SpawnResponder(chain.target, c.options);
@@ -152,13 +169,11 @@ TEST(Responder, AnswersUdpWithPortUnreachableQuotingTheChosenSourcePort) {
     const size_t quotedHeader = (quoted[0] & 0x0F) * 4u;
     ASSERT_GE(error.icmpLength(), 8 + quotedHeader + 8);
     EXPECT_EQ(quoted[9], IPPROTO_UDP);
-    const uint16_t sourcePort = static_cast<uint16_t>(quoted[quotedHeader] << 8 | quoted[quotedHeader + 1]);
-    const uint16_t destinationPort = static_cast<uint16_t>(quoted[quotedHeader + 2] << 8 | quoted[quotedHeader + 3]);
+    const auto [sourcePort, destinationPort] = QuotedPorts(quoted);
     EXPECT_EQ(sourcePort, c.ownPort ? 45000 : 4000) << name;
     EXPECT_EQ(destinationPort, 33434) << name;
     EXPECT_EQ(responder.Stop(), 0) << name << "\n" << responder.Output();
   }
-  close(udp);
   // With the responder gone the kernel answers again.
   EXPECT_EQ(chain.lab.Output(chain.target, "nft list ruleset"), "");
 }
@@ -169,20 +184,15 @@ TEST(Responder, AnswersEchoAndUdpWithTimeExceededQuotingTheProbe) {
   lab::Process responder = chain.lab.SpawnResponder(chain.target, {"--time-exceeded"});
   ClientSocket client(chain);
   ASSERT_GE(client.get(), 0);
-  int udp;
-  {
-    lab::ScopedNamespace inside = chain.lab.Enter(chain.client);
-    udp = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  }
-  ASSERT_GE(udp, 0);
-  const sockaddr_in local = SocketAddress("0.0.0.0", 45001);
-  ASSERT_EQ(bind(udp, reinterpret_cast<const sockaddr*>(&local), sizeof local), 0) << std::strerror(errno);
 
   const auto request = IcmpRequest(8, 0x0777, 9, 16);
   client.Send(request, chain.targetAddress);
-  const sockaddr_in target = SocketAddress(chain.targetAddress, 33434);
-  ASSERT_EQ(sendto(udp, "probe", 5, 0, reinterpret_cast<const sockaddr*>(&target), sizeof target), 5);
-  close(udp);
+  {
+    const FileDescriptor udp = ClientUdpSocket(chain, 45001);
+    ASSERT_GE(udp.get(), 0) << std::strerror(errno);
+    const sockaddr_in target = SocketAddress(chain.targetAddress, 33434);
+    ASSERT_EQ(sendto(udp.get(), "probe", 5, 0, reinterpret_cast<const sockaddr*>(&target), sizeof target), 5);
+  }
   ASSERT_TRUE(responder.WaitForOutput("reply 2:")) << responder.Output();
 
   // Exactly two answers: no echo reply, no port unreachable of the kernel.
@@ -203,8 +213,7 @@ TEST(Responder, AnswersEchoAndUdpWithTimeExceededQuotingTheProbe) {
                 std::vector<uint8_t>(request.begin(), request.begin() + 8));
     } else {
       EXPECT_EQ(quoted[9], IPPROTO_UDP);
-      EXPECT_EQ(transport[0] << 8 | transport[1], 45001);
-      EXPECT_EQ(transport[2] << 8 | transport[3], 33434);
+      EXPECT_EQ(QuotedPorts(quoted), (std::pair<uint16_t, uint16_t>{45001, 33434}));
     }
   }
   EXPECT_NE(all[0].bytes[20 + 8 + 9], all[1].bytes[20 + 8 + 9]) << "one quotes the echo, one the UDP probe";

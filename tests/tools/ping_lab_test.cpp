@@ -205,8 +205,7 @@ TEST(PingLab, RejectedTargetsSendNoPacket) {
     TempSettings settings;
     EXPECT_EQ(RunPing(window, settings, {target}), result) << target;
   }
-  const std::string counters = chain.lab.Output(chain.client, "nft list table ip vireo_ping_test");
-  EXPECT_NE(counters.find("packets 0 bytes 0"), std::string::npos) << counters;
+  EXPECT_EQ(chain.lab.NftCounters(chain.client, "vireo_ping_test"), std::vector<int>{0});
 }
 
 TEST(PingLab, RequestsCarryTheTtlAndSizeOfTheSettings) {

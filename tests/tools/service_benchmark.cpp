@@ -8,9 +8,7 @@
 //
 //   service_benchmark [startPort ports testDelayMs]...
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,6 +21,7 @@
 #include <vector>
 
 #include "lab_network.h"
+#include "support/process_stats.h"
 #include "support/recording_window.h"
 #include "tools/port_probe_thread.h"
 #include "tools/service_search_thread.h"
@@ -31,27 +30,13 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using vireo::testing::CpuSeconds;
 using vireo::testing::RecordingWindow;
+using vireo::testing::ThreadsInProcess;
 
 constexpr const char* kTarget = "198.18.9.2";
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-int ThreadsInProcess() {
-  int count = 0;
-  if (DIR* tasks = opendir("/proc/self/task")) {
-    while (dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
-    closedir(tasks);
-  }
-  return count;
-}
 
 // Notes when each probe is launched (lamp 3 on during the probe loop).
 class TimingWindow : public RecordingWindow {

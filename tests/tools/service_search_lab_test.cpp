@@ -1,5 +1,4 @@
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -14,6 +13,7 @@
 #include <thread>
 
 #include "lab_network.h"
+#include "support/process_stats.h"
 #include "support/recording_window.h"
 #include "tools/port_probe_thread.h"
 #include "tools/row_timing_window.h"
@@ -29,6 +29,7 @@ namespace {
 
 using testing::RecordingWindow;
 using testing::TempSettings;
+using testing::ThreadsInProcess;
 using Settings = std::map<std::string, int>;
 
 constexpr const char* kClientCidr = "198.18.8.1/24";
@@ -53,15 +54,6 @@ constexpr const char* kTargetRules = R"(table ip vireo {
   }
 }
 )";
-
-int ThreadsInProcess() {
-  int count = 0;
-  if (DIR* tasks = opendir("/proc/self/task")) {
-    while (dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
-    closedir(tasks);
-  }
-  return count;
-}
 
 // Waits for a condition with a bounded deadline.
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {

@@ -2,7 +2,6 @@
 // a target in network namespaces, shaped per case with nft and the responder.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +16,7 @@
 
 #include "lab_network.h"
 #include "net/ipv4_address.h"
+#include "support/process_stats.h"
 #include "support/recording_window.h"
 #include "tools/trace_thread.h"
 
@@ -24,6 +24,7 @@ namespace vireo {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::CpuSeconds;
 
 struct LabRow {
   std::string address;  // dotted, or "＜不明＞"
@@ -269,13 +270,6 @@ TEST(TraceLab, HopsEqualThoseOfTraceroute) {
     for (const LabRow& row : run.rows) addresses.push_back(row.address);
     EXPECT_EQ(addresses, TracerouteHops(chain, mode));
   }
-}
-
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // Not a speed test: it reports what a trace costs, and only a loop that
