@@ -14,6 +14,7 @@
 #include "net/string_table.h"
 #include "ui/dialog_units.h"
 #include "ui/help_host.h"
+#include "ui/help_topics.h"
 #include "ui/images.h"
 #include "ui/input_history.h"
 #include "ui/lamp.h"
@@ -40,11 +41,6 @@ constexpr const char* kInterfaceSection = "Interface";
 // Help popup commands.
 constexpr int kHelpScreen = 32747;
 constexpr int kHelpContents = 32748;
-constexpr int kMainWindowTopic = 0x20000 + 102;
-
-const char* const kMasks[] = {"255.255.252.0",   "255.255.254.0",   "255.255.255.0",
-                              "255.255.255.128", "255.255.255.192", "255.255.255.224",
-                              "255.255.255.240", "255.255.255.248", "255.255.255.252"};
 
 }  // namespace
 
@@ -159,7 +155,7 @@ void CVireoDlg::CreateControls() {
   maskLabel_ = label(kMaskLabel, QStringLiteral("サブネットマスク"), Qt::AlignRight,
                      QRect(4, 68, 61, 8));
   maskCombo_ = new QComboBox(this);
-  for (const char* mask : kMasks) maskCombo_->addItem(QString::fromLatin1(mask));
+  for (const char* mask : kMaskChoices) maskCombo_->addItem(QString::fromLatin1(mask));
   maskCombo_->setCurrentIndex(-1);
   place(kMaskCombo, maskCombo_, QRect(68, 65, 106, 13));
 

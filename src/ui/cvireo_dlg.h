@@ -113,6 +113,13 @@ class CVireoDlg : public QDialog, public ToolWindow, public MainWindowActions {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  // The subnet masks of the host search's list, and the entry that asks the
+  // network instead.
+  static constexpr const char* kMaskChoices[] = {
+      "255.255.252.0",   "255.255.254.0",   "255.255.255.0",   "255.255.255.128", "255.255.255.192",
+      "255.255.255.224", "255.255.255.240", "255.255.255.248", "255.255.255.252"};
+  static constexpr const char* kAutoMask = "自動取得";
+
   // Construction (cvireo_dlg.cpp).
   void CreateControls();
   void LayOutListAndStatus();

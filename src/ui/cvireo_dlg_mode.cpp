@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <iterator>
+
 #include "settings/settings_launchers.h"
 #include "ui/cvireo_dlg.h"
 #include "ui/dialog_units.h"
@@ -18,8 +20,6 @@
 namespace vireo {
 namespace {
 
-constexpr const char* kAutoMask = "自動取得";
-constexpr int kTemplateMasks = 9;
 
 int ReadHostForm(const SettingsStore& settings) {
   return settings.ReadInt("MltPingSettings", "HostForm", 1);
@@ -72,11 +72,12 @@ void CVireoDlg::ApplyHostForm(int hostForm) {
   hostCombo_->setVisible(!networkForm);
   networkEdit_->setVisible(networkForm);
   // The entry-count rule keeps "自動取得" from ever appearing twice.
+  const int templateMasks = static_cast<int>(std::size(kMaskChoices));
   if (networkForm) {
-    if (maskCombo_->count() == kTemplateMasks + 1) maskCombo_->removeItem(0);
+    if (maskCombo_->count() == templateMasks + 1) maskCombo_->removeItem(0);
     maskCombo_->setCurrentIndex(-1);
   } else {
-    if (maskCombo_->count() == kTemplateMasks) maskCombo_->insertItem(0, QString::fromUtf8(kAutoMask));
+    if (maskCombo_->count() == templateMasks) maskCombo_->insertItem(0, QString::fromUtf8(kAutoMask));
     maskCombo_->setCurrentIndex(0);
   }
 }

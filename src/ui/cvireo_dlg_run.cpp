@@ -100,7 +100,7 @@ void CVireoDlg::StartRun() {
       SoundBeep();
       return;
     }
-    if (mask != QStringLiteral("自動取得")) {
+    if (mask != QString::fromUtf8(kAutoMask)) {
       parameters.subnetMask = ParseDottedAddress(mask.toStdString());
     }
   }

@@ -5,7 +5,7 @@ namespace vireo {
 const std::vector<HelpPage>& HelpPages() {
   static const std::vector<HelpPage> pages = {
       {"index.html", "目次", 0, {"目次", "はじめに", "Vireo"}},
-      {"main_window.html", "メイン画面", kHelpTopicBase + 102,
+      {"main_window.html", "メイン画面", kMainWindowTopic,
        {"メイン画面", "モードボタン", "インターフェース", "ホスト名・IPアドレス", "入力履歴",
         "開始", "停止", "ランプ", "NS Lookup", "表示待データ", "送信スレッド", "受信スレッド",
         "ステータス行", "システムメニュー", "ウィンドウの位置"}},

@@ -5,11 +5,15 @@
 
 #include <vector>
 
+#include "settings/help_request.h"
+
 // The pages of the help set (resources/help/) with their titles, the context
 // numbers that open them and the words of the index.
 namespace vireo {
 
-inline constexpr int kHelpTopicBase = 0x20000;
+// Context numbers are this base plus the template number of the window.
+inline constexpr int kHelpTopicBase = kDialogHelpBase;
+inline constexpr int kMainWindowTopic = kHelpTopicBase + 102;
 
 struct HelpPage {
   QString file;         // under qrc:/help/

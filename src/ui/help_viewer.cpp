@@ -110,7 +110,7 @@ HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
           [this](QTreeWidgetItem* item) { ShowPage(item->data(0, kFileRole).toString()); });
   connect(keywordEdit_, &QLineEdit::textChanged, this, [this](const QString& text) {
     for (int i = 0; i < keywords_->count(); ++i) {
-      if (keywords_->item(i)->text().startsWith(text, Qt::CaseInsensitive)) {
+      if (KeywordMatches(i, text)) {
         keywords_->setCurrentRow(i);
         keywords_->scrollToItem(keywords_->item(i), QAbstractItemView::PositionAtTop);
         return;
@@ -164,10 +164,14 @@ void HelpViewer::BuildIndex() {
   }
 }
 
+bool HelpViewer::KeywordMatches(int row, const QString& text) const {
+  return keywords_->item(row)->text().startsWith(text, Qt::CaseInsensitive);
+}
+
 QStringList HelpViewer::KeywordMatches(const QString& text) const {
   QStringList files;
   for (int i = 0; i < keywords_->count(); ++i) {
-    if (keywords_->item(i)->text().startsWith(text, Qt::CaseInsensitive)) {
+    if (KeywordMatches(i, text)) {
       const QString file = keywords_->item(i)->data(kFileRole).toString();
       if (!files.contains(file)) files.append(file);
     }

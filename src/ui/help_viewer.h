@@ -41,6 +41,8 @@ class HelpViewer : public QWidget {
   void BuildContents();
   void BuildIndex();
   void RunSearch();
+  // The index entry in this row begins with the text, as the finder matches.
+  bool KeywordMatches(int row, const QString& text) const;
 
   QTabWidget* tabs_;
   QTreeWidget* contents_;

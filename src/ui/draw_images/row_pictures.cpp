@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include "ui/draw_images/window_pictures.h"
+
 namespace vireo::drawing {
 namespace {
 
@@ -147,10 +149,8 @@ void DrawRowIcon(QPainter& p, int state) {
 }  // namespace
 
 QImage RowPictureStrip(qreal devicePixelRatio) {
-  const QSize logical(kRowPictureSide * kRowPictureCount, kRowPictureSide);
-  QImage strip(logical * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
-  strip.setDevicePixelRatio(devicePixelRatio);
-  strip.fill(Qt::transparent);
+  QImage strip =
+      Canvas(QSize(kRowPictureSide * kRowPictureCount, kRowPictureSide), devicePixelRatio);
   QPainter painter(&strip);
   painter.setRenderHint(QPainter::Antialiasing);
   for (int state = 0; state < kRowPictureCount; ++state) {
@@ -165,8 +165,7 @@ QImage RowPictureStrip(qreal devicePixelRatio) {
 }
 
 QImage ListCursor() {
-  QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
+  QImage image = Canvas(QSize(32, 32), 1.0);
   QPainter p(&image);
   // the standard arrow, its tip on the hot spot
   const QPolygon arrow({{0, 0}, {0, 16}, {4, 12}, {7, 18}, {9, 17}, {6, 11}, {11, 11}});
