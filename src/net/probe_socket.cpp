@@ -31,12 +31,8 @@ ProbeSocket::~ProbeSocket() { Close(); }
 
 bool ProbeSocket::Open() {
   Close();  // a second Open must not leak the first handle
-  handle_ = socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
-  if (handle_ < 0) {
-    handle_ = -1;
-    return FailWithErrno();
-  }
-  return SetTimeoutOption(handle_, SO_RCVTIMEO, 1000) &&
+  return OpenIpv4Socket(handle_, SOCK_RAW, IPPROTO_ICMP) &&
+         SetTimeoutOption(handle_, SO_RCVTIMEO, 1000) &&
          SetTimeoutOption(handle_, SO_SNDTIMEO, 1000) &&
          SetIntOption(handle_, SOL_SOCKET, SO_SNDBUF, kSocketBufferSize) &&
          SetIntOption(handle_, SOL_SOCKET, SO_RCVBUF, kSocketBufferSize);
@@ -52,12 +48,7 @@ bool ProbeSocket::SetTtl(int ttl) {
 
 bool ProbeSocket::SendTo(uint32_t destination,
                          const std::vector<uint8_t>& message) {
-  const sockaddr_in to = Ipv4SocketAddress(destination, 0);
-  if (sendto(handle_, message.data(), message.size(), 0,
-             reinterpret_cast<const sockaddr*>(&to), sizeof to) < 0) {
-    return FailWithErrno();
-  }
-  return true;
+  return SendToIpv4(handle_, message.data(), message.size(), destination, 0);
 }
 
 bool ProbeSocket::SendEcho(uint32_t destination, int ttl, uint32_t sequence,

@@ -42,6 +42,20 @@ bool BindIpv4(int handle, uint32_t address, uint16_t port) {
   return true;
 }
 
+bool OpenIpv4Socket(int& handle, int type, int protocol) {
+  handle = socket(AF_INET, type, protocol);
+  return handle >= 0 || FailWithErrno();
+}
+
+bool SendToIpv4(int handle, const void* data, std::size_t length, uint32_t address,
+                uint16_t port) {
+  const sockaddr_in to = Ipv4SocketAddress(address, port);
+  if (sendto(handle, data, length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) < 0) {
+    return FailWithErrno();
+  }
+  return true;
+}
+
 void CloseKeepingLastError(int& handle) {
   if (handle < 0) return;
   const int32_t savedError = LastSocketError();

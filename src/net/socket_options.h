@@ -2,6 +2,7 @@
 
 #include <netinet/in.h>
 
+#include <cstddef>
 #include <cstdint>
 
 // Thin wrappers over the socket calls the probe sockets share; each returns
@@ -15,6 +16,11 @@ bool SetIntOption(int handle, int level, int option, int value);
 // SO_RCVTIMEO / SO_SNDTIMEO in milliseconds.
 bool SetTimeoutOption(int handle, int option, int milliseconds);
 bool BindIpv4(int handle, uint32_t address, uint16_t port);
+// A new IPv4 socket in handle; -1 there when the system refuses one.
+bool OpenIpv4Socket(int& handle, int type, int protocol);
+// One datagram to the address and port (host order).
+bool SendToIpv4(int handle, const void* data, std::size_t length, uint32_t address,
+                uint16_t port);
 // Closes an open handle and marks it closed (-1), keeping the last socket
 // error: closing on an error path must not change the code about to be shown.
 void CloseKeepingLastError(int& handle);

@@ -21,12 +21,8 @@ UdpProbeSocket::~UdpProbeSocket() { Close(); }
 
 bool UdpProbeSocket::Open() {
   Close();  // a second Open must not leak the first handle
-  handle_ = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-  if (handle_ < 0) {
-    handle_ = -1;
-    return FailWithErrno();
-  }
-  return SetTimeoutOption(handle_, SO_SNDTIMEO, 1000);
+  return OpenIpv4Socket(handle_, SOCK_DGRAM, IPPROTO_UDP) &&
+         SetTimeoutOption(handle_, SO_SNDTIMEO, 1000);
 }
 
 bool UdpProbeSocket::Bind(uint32_t localAddress, uint16_t port) {
@@ -51,12 +47,7 @@ bool UdpProbeSocket::SendUdpProbe(uint32_t destination, uint16_t port, int ttl,
     SetLastSocketError(WinsockCodeFromErrno(EMSGSIZE));
     return false;
   }
-  const sockaddr_in to = Ipv4SocketAddress(destination, port);
-  if (sendto(handle_, kZeroBytes.data(), probeLength, 0,
-             reinterpret_cast<const sockaddr*>(&to), sizeof to) < 0) {
-    return FailWithErrno();
-  }
-  return true;
+  return SendToIpv4(handle_, kZeroBytes.data(), probeLength, destination, port);
 }
 
 void UdpProbeSocket::Close() { CloseKeepingLastError(handle_); }
