@@ -15,34 +15,10 @@
 
 #include "settings/settings_store.h"
 #include "support/recording_window.h"
+#include "support/temp_settings.h"
 #include "tools/ping_thread.h"
 
 namespace vireo::testing {
-
-// An INI file of its own, removed again at the end of the test.
-class TempSettings {
- public:
-  TempSettings() {
-    static int counter = 0;
-    folder_ = std::filesystem::temp_directory_path() /
-              ("vireo-ping-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    std::filesystem::create_directories(folder_);
-    store_ = std::make_unique<SettingsStore>(folder_ / "vireo.INI");
-  }
-  ~TempSettings() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-  TempSettings& Set(const char* section, const char* key, int value) {
-    store_->WriteInt(section, key, value);
-    return *this;
-  }
-  const SettingsStore& Store() const { return *store_; }
-
- private:
-  std::filesystem::path folder_;
-  std::unique_ptr<SettingsStore> store_;
-};
 
 struct PingStart {
   std::string target;

@@ -64,7 +64,8 @@ class TimingWindow : public RecordingWindow {
 void Benchmark(lab::Lab& net, const std::string& client, int startPort, int ports,
                int testDelayMs) {
   const int endPort = startPort + ports - 1;
-  vireo::testing::TempSettings settings({{"StartPort", startPort},
+  vireo::testing::TempSettings settings(vireo::testing::kPortScanSection,
+                                        {{"StartPort", startPort},
                                          {"EndPort", endPort},
                                          {"TestDelay", testDelayMs},
                                          {"Timeout", 1},

@@ -28,7 +28,7 @@ struct Info {
 class ServiceInfo : public ::testing::Test {
  protected:
   Info Lookup(std::map<std::string, int> settings, uint16_t port, bool wantDescription = true) {
-    TempSettings file(settings);
+    TempSettings file(testing::kPortScanSection, settings);
     window_ = std::make_unique<RecordingWindow>(resolver_);
     ServiceSearchThread search(file.Store(), "198.18.0.1", 0);
     search.SetOwner(window_.get());
@@ -127,11 +127,11 @@ TEST(ServiceSearchSettings, DefaultsAndTheProbeCountSetAtCreation) {
     int start, end, total;
   } cases[] = {{1, 255, 255}, {10, 5, 6}, {7, 7, 1}, {1, 5000, 3000}, {65534, 1, 3000}};
   for (const Case& c : cases) {
-    TempSettings file({{"StartPort", c.start}, {"EndPort", c.end}});
+    TempSettings file(testing::kPortScanSection, {{"StartPort", c.start}, {"EndPort", c.end}});
     ServiceSearchThread search(file.Store(), "198.18.0.1", 0);
     EXPECT_EQ(ProbeTotal.load(), c.total) << c.start << ".." << c.end;
   }
-  TempSettings huge({{"Timeout", 3000000}});
+  TempSettings huge(testing::kPortScanSection, {{"Timeout", 3000000}});
   EXPECT_EQ(ServiceSearchSettings::Read(huge.Store()).timeoutMs, 2147483647) << "clamped, not wrapped";
 }
 

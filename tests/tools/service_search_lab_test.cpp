@@ -114,7 +114,7 @@ class ServiceSearchLab : public ::testing::Test {
                  lab::EtcFiles etc = lab::EtcFiles::Keep) {
     Settings all = {{"TestDelay", 10}, {"Timeout", 1}, {"InquiryType", 1}};
     for (const auto& [key, value] : settings) all[key] = value;
-    TempSettings file(all);
+    TempSettings file(testing::kPortScanSection, all);
     std::thread([&] {
       lab::ScopedNamespace inside = net_->Enter(client_, etc);
       const int threadsInside = ThreadsInProcess();
