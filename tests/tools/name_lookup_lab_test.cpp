@@ -8,6 +8,7 @@
 
 #include "lab_network.h"
 #include "support/recording_window.h"
+#include "support/tool_start.h"
 #include "tools/name_lookup_thread.h"
 
 // The name lookup against the real system resolver: the client's own
@@ -67,10 +68,7 @@ class NameLookupLab : public ::testing::Test {
     std::thread([&] {
       lab::ScopedNamespace inside = net_->Enter(host, lab::EtcFiles::Bind);
       auto* tool = new NameLookupThread(target);
-      tool->SetOwner(&window);
-      EXPECT_TRUE(tool->CreateSuspended());
-      auto queue = tool->Queue();
-      tool->Resume();
+      auto queue = StartTool(window, tool);
       if (stopWhenPending) {
         EXPECT_TRUE(window.WaitForLampOn(1, 1, 5000));
         queue->PostQuit();

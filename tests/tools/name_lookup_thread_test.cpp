@@ -3,6 +3,7 @@
 
 
 #include "support/recording_window.h"
+#include "support/tool_start.h"
 #include "tools/row_timing_window.h"
 #include "tools/name_lookup_thread.h"
 #include "workers/scripted_resolver.h"
@@ -23,9 +24,7 @@ HostAnswer Host(std::string name, std::vector<std::string> aliases,
 
 int32_t RunLookup(RecordingWindow& window, const std::string& target) {
   auto* tool = new NameLookupThread(target);
-  tool->SetOwner(&window);
-  EXPECT_TRUE(tool->CreateSuspended());
-  tool->Resume();
+  StartTool(window, tool);
   return window.WaitForEnd(10000).value_or(-1);
 }
 
@@ -88,9 +87,7 @@ TEST(NameLookup, RowsAfterTheFirstFollow50MsApart) {
       Host("many.lab", {"a1.lab", "a2.lab", "a3.lab"}, {"198.18.9.1", "198.18.9.2"});
   testing::RowTimingWindow window(resolver);
   auto* tool = new NameLookupThread("many.lab");
-  tool->SetOwner(&window);
-  ASSERT_TRUE(tool->CreateSuspended());
-  tool->Resume();
+  StartTool(window, tool);
   ASSERT_EQ(window.WaitForEnd(10000), std::optional<int32_t>(0));
   ASSERT_EQ(window.Rows().size(), 4u);
   // Less a millisecond of tick rounding.
@@ -102,10 +99,7 @@ TEST(NameLookup, StopWhileTheLookupIsPendingEndsWithOneAndNoRow) {
   resolver->HoldAnswers();
   RecordingWindow window(resolver);
   auto* tool = new NameLookupThread("slow.lab");
-  tool->SetOwner(&window);
-  ASSERT_TRUE(tool->CreateSuspended());
-  auto queue = tool->Queue();
-  tool->Resume();
+  auto queue = StartTool(window, tool);
   EXPECT_TRUE(window.WaitForLampOn(1, 1, 5000));
   queue->PostQuit();
   EXPECT_EQ(window.WaitForEnd(5000), std::optional<int32_t>(1));
@@ -122,10 +116,7 @@ TEST(NameLookup, StopWhileListingKeepsTheRowsDelivered) {
   resolver->byName["many.lab"] = Host("many.lab", aliases, {"198.18.9.1"});
   RecordingWindow window(resolver);
   auto* tool = new NameLookupThread("many.lab");
-  tool->SetOwner(&window);
-  ASSERT_TRUE(tool->CreateSuspended());
-  auto queue = tool->Queue();
-  tool->Resume();
+  auto queue = StartTool(window, tool);
   ASSERT_TRUE(window.WaitForRows(3, 5000));
   queue->PostQuit();
   EXPECT_EQ(window.WaitForEnd(5000), std::optional<int32_t>(1));

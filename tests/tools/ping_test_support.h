@@ -15,6 +15,7 @@
 
 #include "settings/settings_store.h"
 #include "support/recording_window.h"
+#include "support/tool_start.h"
 #include "support/temp_settings.h"
 #include "tools/ping_thread.h"
 
@@ -32,10 +33,7 @@ inline std::shared_ptr<ThreadQueue> StartPing(RecordingWindow& window, const Tem
                                               const PingStart& start) {
   auto* tool = new PingThread(settings.Store(), start.target, start.interfaceAddress,
                               start.hostSearch, start.subnetMask);
-  tool->SetOwner(&window);
-  EXPECT_TRUE(tool->CreateSuspended());
-  std::shared_ptr<ThreadQueue> queue = tool->Queue();
-  tool->Resume();
+  std::shared_ptr<ThreadQueue> queue = StartTool(window, tool);
   return queue;
 }
 

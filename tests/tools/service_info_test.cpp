@@ -5,6 +5,7 @@
 
 #include "net/socket_error.h"
 #include "support/recording_window.h"
+#include "support/tool_start.h"
 #include "tools/service_search_thread.h"
 #include "tools/service_test_support.h"
 #include "workers/probe_total.h"
@@ -144,9 +145,7 @@ TEST(ServiceSearchRun, TargetsThatAreNoClassAToCHostEndTheRunBeforeAnyProbe) {
     TempSettings file;
     RecordingWindow window(std::make_shared<ScriptedResolver>());  // knows no names
     auto* tool = new ServiceSearchThread(file.Store(), c.target, 0);
-    tool->SetOwner(&window);
-    ASSERT_TRUE(tool->CreateSuspended());
-    tool->Resume();
+    StartTool(window, tool);
     EXPECT_EQ(window.WaitForEnd(10000), c.result) << c.target;
     EXPECT_TRUE(window.Rows().empty()) << c.target;
     EXPECT_TRUE(window.Questions().empty()) << c.target;

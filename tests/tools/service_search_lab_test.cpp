@@ -15,6 +15,7 @@
 #include "lab_network.h"
 #include "support/process_stats.h"
 #include "support/recording_window.h"
+#include "support/tool_start.h"
 #include "tools/port_probe_thread.h"
 #include "tools/row_timing_window.h"
 #include "tools/service_search_thread.h"
@@ -119,10 +120,7 @@ class ServiceSearchLab : public ::testing::Test {
       lab::ScopedNamespace inside = net_->Enter(client_, etc);
       const int threadsInside = ThreadsInProcess();
       auto* tool = new ServiceSearchThread(file.Store(), kTarget, 0);
-      tool->SetOwner(&window);
-      ASSERT_TRUE(tool->CreateSuspended());
-      std::shared_ptr<ThreadQueue> queue = tool->Queue();
-      tool->Resume();
+      std::shared_ptr<ThreadQueue> queue = StartTool(window, tool);
       if (whileRunning) whileRunning(*queue);
       window.WaitForEnd(60000);
       // The tool thread ends just after its end notice; every thread the run

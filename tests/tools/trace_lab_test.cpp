@@ -18,6 +18,7 @@
 #include "net/ipv4_address.h"
 #include "support/process_stats.h"
 #include "support/recording_window.h"
+#include "support/tool_start.h"
 #include "tools/trace_thread.h"
 
 namespace vireo {
@@ -76,10 +77,7 @@ LabRun Trace(lab::ChainLab& chain, const std::string& target, std::map<std::stri
   {
     lab::ScopedNamespace inside = chain.lab.Enter(chain.client);
     auto* thread = new TraceThread(file.Store(), target, interfaceAddress);
-    thread->SetOwner(&window);
-    EXPECT_TRUE(thread->CreateSuspended());
-    std::shared_ptr<ThreadQueue> queue = thread->Queue();
-    thread->Resume();
+    std::shared_ptr<ThreadQueue> queue = StartTool(window, thread);
     if (whileRunning) whileRunning(*queue, window);
     run.result = window.WaitForEnd(60000).value_or(-1);
   }

@@ -11,6 +11,7 @@
 
 #include "net/cp932.h"
 #include "support/recording_window.h"
+#include "support/tool_start.h"
 #include "tools/row_timing_window.h"
 #include "tools/scripted_trace_sockets.h"
 #include "tools/trace_thread.h"
@@ -124,10 +125,7 @@ class TraceThreadTest : public ::testing::Test {
                    std::function<void(std::shared_ptr<ThreadQueue>)> whileRunning = {}) {
     auto* thread = new TraceThread(store_, target, 0,
                                    std::make_unique<ScriptedTraceSockets>(script_));
-    thread->SetOwner(window_.get());
-    EXPECT_TRUE(thread->CreateSuspended());
-    std::shared_ptr<ThreadQueue> queue = thread->Queue();
-    thread->Resume();
+    std::shared_ptr<ThreadQueue> queue = StartTool(*window_, thread);
     if (whileRunning) whileRunning(queue);
     TraceOutcome outcome;
     outcome.result = window_->WaitForEnd(20000).value_or(-1);
@@ -470,9 +468,7 @@ TEST_F(TraceThreadTest, SettingsAreTakenWhenTheTraceIsCreated) {
   auto* thread = new TraceThread(store_, "198.18.2.2", 0,
                                  std::make_unique<ScriptedTraceSockets>(script_));
   Set("MaxHop", 10);  // a dialog's OK during the run is for the next one
-  thread->SetOwner(window_.get());
-  ASSERT_TRUE(thread->CreateSuspended());
-  thread->Resume();
+  StartTool(*window_, thread);
   EXPECT_EQ(window_->WaitForEnd(20000), 0);
   EXPECT_EQ(window_->RowTexts().size(), 2u);
 }

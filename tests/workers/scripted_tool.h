@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "support/recording_window.h"
+#include "support/tool_start.h"
 #include "workers/tool_thread.h"
 
 namespace vireo::testing {
@@ -33,11 +34,8 @@ class ScriptedTool : public CToolThread {
 // Starts a tool the way the window does and waits for its end notice.
 inline int32_t RunToEnd(RecordingWindow& window, std::function<int32_t(ScriptedTool&)> run,
                  std::shared_ptr<ThreadQueue>* queue = nullptr) {
-  auto* tool = new ScriptedTool(std::move(run));
-  tool->SetOwner(&window);
-  EXPECT_TRUE(tool->CreateSuspended());
-  if (queue) *queue = tool->Queue();
-  tool->Resume();
+  std::shared_ptr<ThreadQueue> started = StartTool(window, new ScriptedTool(std::move(run)));
+  if (queue) *queue = started;
   auto end = window.WaitForEnd(10000);
   EXPECT_TRUE(end.has_value()) << "no end notice";
   return end.value_or(-1);

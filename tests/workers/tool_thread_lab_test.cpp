@@ -47,10 +47,7 @@ class ToolThreadLookupLab : public ::testing::Test {
         return;
       }
       auto* tool = new ScriptedTool(run);
-      tool->SetOwner(&window);
-      ASSERT_TRUE(tool->CreateSuspended());
-      auto queue = tool->Queue();
-      tool->Resume();
+      auto queue = StartTool(window, tool);
       EXPECT_TRUE(window.WaitForLampOn(1, 1, 5000));
       queue->PostQuit();
       result = window.WaitForEnd(10000).value_or(-1);

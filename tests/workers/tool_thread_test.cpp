@@ -13,6 +13,7 @@
 #include "net/cp932.h"
 #include "net/socket_error.h"
 #include "support/recording_window.h"
+#include "support/tool_start.h"
 #include "workers/scripted_resolver.h"
 #include "workers/scripted_tool.h"
 #include "workers/tool_thread.h"
@@ -192,10 +193,7 @@ TEST(ToolThread, StopDuringALookupEndsWithOneAndPutsTheLampOut) {
     if (!self.LookupHostName(inet_addr("198.18.0.1"), &name)) return LastSocketError();
     return 0;
   });
-  tool->SetOwner(&window);
-  ASSERT_TRUE(tool->CreateSuspended());
-  queue = tool->Queue();
-  tool->Resume();
+  queue = StartTool(window, tool);
   // Wait until the lookup is outstanding (lamp 1 lit), then stop.
   EXPECT_TRUE(window.WaitForLampOn(1, 1, 5000));
   queue->PostQuit();
@@ -262,9 +260,7 @@ TEST(ToolThread, TheLookupWaitSleepsUntilTheAnswerComes) {
   auto* tool = new ScriptedTool([&](ScriptedTool& self) {
     return self.LookupHostName(inet_addr("198.18.0.1"), &name) ? 0 : 2;
   });
-  tool->SetOwner(&window);
-  ASSERT_TRUE(tool->CreateSuspended());
-  tool->Resume();
+  StartTool(window, tool);
   for (int i = 0; i < 1000 && window.polls == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   // A polling loop would ask the window thousands of times meanwhile.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -327,10 +323,7 @@ TEST(ToolThread, AQuitWakesAThreadThatWaitsOnASocket) {
     const bool again = self.QuitRequested();
     return first && !again ? 1 : 3;
   });
-  tool->SetOwner(&window);
-  ASSERT_TRUE(tool->CreateSuspended());
-  queue = tool->Queue();
-  tool->Resume();
+  queue = StartTool(window, tool);
   for (int i = 0; i < 1000 && !waiting; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   queue->PostQuit();
   EXPECT_EQ(window.WaitForEnd(5000), std::optional<int32_t>(1));

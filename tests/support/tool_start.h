@@ -1,0 +1,28 @@
+// Starting a tool the way the main window does.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "workers/tool_thread.h"
+#include "workers/tool_window.h"
+
+namespace vireo::testing {
+
+// Reports to the window, created suspended, then let go: from here on the
+// tool belongs to its thread. The queue lets a test press stop. When no
+// thread can be made the test fails, and no end notice will come.
+inline std::shared_ptr<ThreadQueue> StartTool(ToolWindow& window, CToolThread* tool) {
+  tool->SetOwner(&window);
+  std::shared_ptr<ThreadQueue> queue = tool->Queue();
+  if (!tool->CreateSuspended()) {
+    ADD_FAILURE() << "no thread for the tool";
+    delete tool;
+    return queue;
+  }
+  tool->Resume();
+  return queue;
+}
+
+}  // namespace vireo::testing
