@@ -1,4 +1,5 @@
 add_library(vireo_settings STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/file_replace.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ini_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings_store.cpp
 )

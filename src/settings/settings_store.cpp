@@ -5,15 +5,12 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <mutex>
 #include <sstream>
+
+#include "settings/file_replace.h"
 
 namespace vireo {
 namespace {
-
-// Writers in this process take turns, so two read-modify-write cycles never
-// lose each other's key; readers need no lock thanks to the atomic rename.
-std::mutex writeMutex;
 
 std::string ReadWholeFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -21,37 +18,6 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-bool ReplaceFileAtomically(const std::filesystem::path& path, const std::string& text) {
-  std::filesystem::path temporary = path;
-  temporary += ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text;
-    out.flush();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return false;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  if (error) std::filesystem::remove(temporary, error);
-  return !error;
-}
-
-// A file whose write permission was taken away keeps its contents, as it
-// would under a direct write; replacing it by rename would get past that.
-bool IsReadOnlyFile(const std::filesystem::path& path) {
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (error || !std::filesystem::is_regular_file(status)) return false;
-  using std::filesystem::perms;
-  const perms writable = perms::owner_write | perms::group_write | perms::others_write;
-  return (status.permissions() & writable) == perms::none || ::access(path.c_str(), W_OK) != 0;
 }
 
 }  // namespace
@@ -78,9 +44,16 @@ void SettingsStore::WriteString(std::string_view section, std::string_view key,
   // A value is one line: a pasted line break must not start keys or
   // sections of its own.
   value = value.substr(0, value.find_first_of("\r\n"));
-  std::lock_guard lock(writeMutex);
-  if (IsReadOnlyFile(path_)) return;
-  ReplaceFileAtomically(path_, SetIniValue(ReadWholeFile(path_), section, key, value));
+  const int error = EditFileContents(path_, [&](const std::string& text) {
+    return SetIniValue(text, section, key, value);
+  });
+  if (error != 0 && !failure_->reported.exchange(true) && failure_->handler) {
+    failure_->handler(path_, error);
+  }
+}
+
+void SettingsStore::OnFirstWriteFailure(WriteFailureHandler handler) {
+  failure_->handler = std::move(handler);
 }
 
 std::filesystem::path ChooseSettingsPath(const std::filesystem::path& executable,

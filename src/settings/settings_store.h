@@ -1,19 +1,31 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 // The INI file that holds every setting. Nothing is cached: every operation
 // reads or rewrites the file itself, so a value written by a dialog reaches
 // the next run and a hand edit is seen at the next read. Section and key
-// names compare without regard to letter case. Failures are silent: a read
-// yields its default, a write is lost.
+// names compare without regard to letter case. A read that fails yields its
+// default; a write that fails leaves the file as it was and is reported to
+// the handler, once per store.
 namespace vireo {
 
 class SettingsStore {
  public:
+  // The file's path and the errno of the write that failed.
+  using WriteFailureHandler = std::function<void(const std::filesystem::path&, int error)>;
+
   explicit SettingsStore(std::filesystem::path path);
+
+  // Called on the first write that fails (of this store and its copies), on
+  // the writing thread; later failures go unreported, so the user hears of
+  // it once. Set before the store is shared with other threads.
+  void OnFirstWriteFailure(WriteFailureHandler handler);
 
   const std::filesystem::path& Path() const { return path_; }
 
@@ -26,6 +38,12 @@ class SettingsStore {
 
  private:
   std::filesystem::path path_;
+  // Shared by copies, so that a copy's failure counts as the store's own.
+  struct FailureReport {
+    WriteFailureHandler handler;
+    std::atomic<bool> reported{false};
+  };
+  std::shared_ptr<FailureReport> failure_ = std::make_shared<FailureReport>();
 };
 
 // Beside the executable (base name + ".INI") when that folder is writable,

@@ -9,14 +9,12 @@
 #include <QThread>
 #include <QWidget>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <span>
 
 #include "net/string_table.h"
+#include "settings/file_replace.h"
 #include "ui/cp932_text.h"
 #include "ui/log_layout.h"
 #include "ui/result_store.h"
@@ -24,8 +22,6 @@
 
 namespace vireo {
 namespace {
-
-constexpr int kFileErrorId = 9995;
 
 bool ExportAllowed(const LogSource& source) {
   return !source.running && source.store != nullptr && LogLayoutFor(source.mode) != nullptr &&
@@ -38,7 +34,6 @@ std::string LogBytes(const LogSource& source) {
 }
 
 QString FileErrorText(int error, const QString& path) {
-  if (error == 0) return QString::fromStdString(MessageTextForId(kFileErrorId));
   return QString::fromLocal8Bit(std::strerror(error)) + "\n" + path;
 }
 
@@ -65,20 +60,8 @@ void ShowLogMenu(QWidget* button, const LogSource& source, LogExportServices& se
 
 std::optional<QString> WriteLogFile(const QString& path, const std::string& bytes) {
   const QByteArray name = QFile::encodeName(path);
-  const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return FileErrorText(errno, path);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = n < 0 ? errno : 0;
-      ::close(fd);  // what was written stays; no further report
-      return FileErrorText(error, path);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0 && errno != EINTR) return FileErrorText(errno, path);
+  const int error = ReplaceFileContents(std::filesystem::path(name.toStdString()), bytes);
+  if (error != 0) return FileErrorText(error, path);
   return std::nullopt;
 }
 

@@ -69,8 +69,9 @@ void ShowLogMenu(QWidget* button, const LogSource& source, LogExportServices& se
 bool SaveLogToFile(QWidget* parent, const LogSource& source, LogExportServices& services);
 bool CopyLogToClipboard(const LogSource& source, LogExportServices& services);
 
-// Creates or empties the file and writes the bytes. On failure, what was
-// written stays and the returned text names the cause and the path.
+// Replaces the file (a link: its target) with the bytes, keeping its mode.
+// On failure the old file stays whole and the returned text names the cause
+// and the path.
 std::optional<QString> WriteLogFile(const QString& path, const std::string& bytes);
 
 }  // namespace vireo

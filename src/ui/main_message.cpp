@@ -1,8 +1,13 @@
 #include "ui/main_message.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
+#include <QPointer>
+
+#include <cstring>
 
 #include "net/string_table.h"
+#include "settings/settings_store.h"
 
 namespace vireo {
 namespace {
@@ -37,6 +42,18 @@ void ShowMessageId(QWidget* parent, int32_t id) {
 
 bool AskMessageId(QWidget* parent, int32_t id) {
   return ShowBox(parent, MessageKind::Question, QString::fromStdString(MessageTextForId(id)));
+}
+
+void ReportSettingsFailure(SettingsStore& store, QWidget* parent) {
+  store.OnFirstWriteFailure([parent = QPointer<QWidget>(parent)](
+                                const std::filesystem::path& path, int error) {
+    const QString text = QStringLiteral("設定を保存できませんでした。\n") +
+                         QString::fromStdString(path.string()) + "\n" +
+                         QString::fromLocal8Bit(std::strerror(error));
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [parent, text] { ShowBox(parent, MessageKind::Error, text); },
+        Qt::QueuedConnection);
+  });
 }
 
 }  // namespace vireo

@@ -7,6 +7,10 @@
 
 class QWidget;
 
+namespace vireo {
+class SettingsStore;
+}
+
 // Message boxes of the main window, behind one seam so that tests can see
 // them without a modal box waiting for a click.
 namespace vireo {
@@ -27,5 +31,10 @@ void ShowMessageId(QWidget* parent, int32_t id);
 
 // A yes/no question with the string-table text of the id; true for yes.
 bool AskMessageId(QWidget* parent, int32_t id);
+
+// When a setting cannot be saved, the user is told the file and the
+// system's reason once per start (the store reports its first failure only),
+// after the handler that wrote it has returned; the program carries on.
+void ReportSettingsFailure(SettingsStore& store, QWidget* parent);
 
 }  // namespace vireo

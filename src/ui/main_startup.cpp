@@ -9,6 +9,7 @@
 #include "ui/cvireo_dlg.h"
 #include "ui/dialog_units.h"
 #include "ui/images.h"
+#include "ui/main_message.h"
 #include "ui/main_tool_factory.h"
 
 #ifndef VIREO_INSTALLED_BINDIR
@@ -48,6 +49,7 @@ int RunVireo(int argc, char** argv) {
   SettingsStore settings(SettingsPathFor(executable, configDir, VIREO_INSTALLED_BINDIR));
 
   CVireoDlg dialog(settings, CreateModeTool);
+  ReportSettingsFailure(settings, &dialog);
   QObject::connect(&dialog, &QDialog::finished, &app, &QApplication::quit);
   dialog.show();
   return app.exec() == 0 ? 0 : 1;

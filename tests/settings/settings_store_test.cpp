@@ -85,6 +85,24 @@ TEST_F(SettingsStoreTest, HandWrittenFileWithCarriageReturnsReads) {
   EXPECT_EQ(store_.ReadInt("PortScanSettings", "EndPort", 255), 443);
 }
 
+TEST_F(SettingsStoreTest, AByteOrderMarkAtTheStartIsReadAsNothing) {
+  const std::string bom = "\xEF\xBB\xBF";
+  for (const std::string& text : {bom + "[PingSettings]\nTTL=32\n", bom + "[PingSettings]\r\nTTL=32"}) {
+    WriteText(file_, text);
+    EXPECT_EQ(store_.ReadInt("PingSettings", "TTL", 64), 32) << text;
+    store_.WriteInt("PingSettings", "TTL", 16);
+    store_.WriteInt("PingSettings", "TestCount", 3);
+    EXPECT_EQ(store_.ReadInt("PingSettings", "TTL", 64), 16) << text;
+    EXPECT_EQ(store_.ReadInt("PingSettings", "TestCount", 10), 3) << text;
+    const std::string written = ReadText(file_);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '['), 1) << written;
+    EXPECT_TRUE(written.starts_with(bom + "[PingSettings]")) << written;
+  }
+  // Only at the very start: elsewhere the bytes belong to a name.
+  WriteText(file_, "[A]\nx=1\n" + bom + "[PingSettings]\nTTL=32\n");
+  EXPECT_EQ(store_.ReadInt("PingSettings", "TTL", 64), 64);
+}
+
 TEST_F(SettingsStoreTest, BrokenOrUnreadableFileYieldsDefaults) {
   const std::pair<std::string, int> broken[] = {
       {std::string("\0\xff\xfe[Ping", 7), 10},                          // binary junk
@@ -97,7 +115,7 @@ TEST_F(SettingsStoreTest, BrokenOrUnreadableFileYieldsDefaults) {
     EXPECT_EQ(store_.ReadInt("PingSettings", "TestCount", 10), count);
     EXPECT_EQ(store_.ReadInt("PingSettings", "TTL", 64), 64);
   }
-  // A folder where the file should be: nothing to read, and writing fails quietly.
+  // A folder where the file should be: nothing to read, and writing fails.
   std::filesystem::remove(file_);
   std::filesystem::create_directory(file_);
   EXPECT_EQ(store_.ReadInt("PingSettings", "TestCount", 10), 10);
@@ -116,7 +134,7 @@ TEST_F(SettingsStoreTest, WritingKeepsEveryOtherKeyAndSection) {
   EXPECT_EQ(store_.ReadString("C", "name"), "値");
 }
 
-TEST_F(SettingsStoreTest, WriteIntoReadOnlyFolderIsLostSilently) {
+TEST_F(SettingsStoreTest, WriteIntoReadOnlyFolderLeavesTheFileAsItWas) {
   store_.WriteInt("TrouteSettings", "MaxHop", 30);
   const std::string why = MakeFolderReadOnly(folder_.Path());
   if (!why.empty()) GTEST_SKIP() << "cannot make a read-only folder: " << why;
@@ -128,7 +146,7 @@ TEST_F(SettingsStoreTest, WriteIntoReadOnlyFolderIsLostSilently) {
   MakeFolderWritable(folder_.Path());
 }
 
-TEST_F(SettingsStoreTest, WriteIntoReadOnlyFileIsLostSilently) {
+TEST_F(SettingsStoreTest, WriteIntoReadOnlyFileLeavesItAsItWas) {
   store_.WriteInt("PingSettings", "TTL", 32);
   std::filesystem::permissions(file_, std::filesystem::perms::owner_read |
                                           std::filesystem::perms::group_read |

@@ -45,10 +45,7 @@ std::string MountReadOnlyCopy(const std::filesystem::path& folder) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.is_regular_file()) files[entry.path().filename().string()] = ReadText(entry.path());
   }
-  if (::unshare(CLONE_NEWNS) != 0) return Failure("unshare(CLONE_NEWNS)");
-  if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-    return Failure("making mounts private");
-  if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") != 0) return Failure("mount tmpfs");
+  if (std::string why = MountSmallTmpfs(folder, 1 << 20); !why.empty()) return why;
   for (const auto& [name, text] : files) WriteText(folder / name, text);
   if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) != 0)
     return Failure("remount read-only");
@@ -56,6 +53,16 @@ std::string MountReadOnlyCopy(const std::filesystem::path& folder) {
 }
 
 }  // namespace
+
+std::string MountSmallTmpfs(const std::filesystem::path& folder, std::size_t bytes) {
+  if (::unshare(CLONE_NEWNS) != 0) return Failure("unshare(CLONE_NEWNS)");
+  if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    return Failure("making mounts private");
+  const std::string options = "size=" + std::to_string(bytes);
+  if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0)
+    return Failure("mount tmpfs");
+  return {};
+}
 
 std::string MakeFolderReadOnly(const std::filesystem::path& folder) {
   if (::geteuid() != 0) {

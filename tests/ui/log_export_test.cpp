@@ -1,5 +1,7 @@
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -177,7 +179,14 @@ TEST_F(LogExportTest, AFileThatCannotBeOpenedShowsTheCauseAndThePath) {
   EXPECT_EQ(services.errors[0], QString::fromLocal8Bit(std::strerror(ENOENT)) + "\n" + services.path);
 }
 
-TEST_F(LogExportTest, AWriteErrorKeepsWhatWasWritten) {
+TEST_F(LogExportTest, AWriteErrorLeavesTheOldFileWhole) {
+  services.path = dir.filePath("limited.txt");
+  const QByteArray oldLog(80, 'o');
+  {
+    QFile old(services.path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(oldLog);
+  }
   // A file size limit makes the kernel refuse the write past 100 bytes.
   const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
   rlimit previous{};
@@ -185,7 +194,6 @@ TEST_F(LogExportTest, AWriteErrorKeepsWhatWasWritten) {
   rlimit limited = previous;
   limited.rlim_cur = 100;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  services.path = dir.filePath("limited.txt");
   const bool saved = SaveLogToFile(nullptr, Source(), services);
   setrlimit(RLIMIT_FSIZE, &previous);
   std::signal(SIGXFSZ, previousHandler);
@@ -193,7 +201,29 @@ TEST_F(LogExportTest, AWriteErrorKeepsWhatWasWritten) {
   EXPECT_FALSE(saved);
   ASSERT_EQ(services.errors.size(), 1u);
   EXPECT_EQ(services.errors[0], QString::fromLocal8Bit(std::strerror(EFBIG)) + "\n" + services.path);
-  EXPECT_EQ(ReadFile(services.path).toStdString(), expected.substr(0, 100));
+  EXPECT_EQ(ReadFile(services.path), oldLog);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"limited.txt"})
+      << "the temporary file is gone";
+}
+
+TEST_F(LogExportTest, AChosenLinkWritesItsTargetAndTheModeStays) {
+  QTemporaryDir elsewhere;
+  const QString target = elsewhere.filePath("kept.log");
+  {
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    ASSERT_TRUE(old.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+  }
+  services.path = dir.filePath("link.txt");
+  ASSERT_TRUE(QFile::link(target, services.path));
+
+  EXPECT_TRUE(SaveLogToFile(nullptr, Source(), services));
+  EXPECT_TRUE(QFileInfo(services.path).isSymLink());
+  EXPECT_EQ(ReadFile(target).toStdString(), expected);
+  EXPECT_EQ(QFile::permissions(target), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                            QFile::WriteUser);
+  EXPECT_TRUE(services.errors.empty());
 }
 
 TEST(LogFileTest, ACleanWriteReportsNoError) {

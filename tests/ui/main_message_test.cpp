@@ -2,10 +2,17 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "settings/settings_store.h"
 #include "ui/main_message.h"
 
 namespace vireo {
@@ -56,6 +63,31 @@ TEST(MessageBoxes, AQuestionAnswersYesOrNo) {
     EXPECT_TRUE(seen.text.startsWith(QString::fromUtf8("指定されたホストの確認が出来ませんでした。")));
     EXPECT_EQ(seen.buttons, QMessageBox::Yes | QMessageBox::No);
   }
+}
+
+TEST(MessageBoxes, ASettingThatCannotBeSavedIsToldOnceWithTheFileAndTheReason) {
+  QTemporaryDir dir;
+  const std::filesystem::path file = dir.filePath("vireo.INI").toStdString();
+  SettingsStore store(file);
+  store.WriteInt("Interface", "Mode", 1004);
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+  std::vector<QString> shown;
+  const MessageFunction previous = SetMessageFunction([&](QWidget*, MessageKind kind, const QString& text) {
+    EXPECT_EQ(kind, MessageKind::Error);
+    shown.push_back(text);
+    return true;
+  });
+  ReportSettingsFailure(store, nullptr);
+
+  store.WriteInt("Interface", "Mode", 1006);
+  store.WriteString("Input", "000", "example.test");
+  EXPECT_TRUE(shown.empty()) << "shown once the writer has returned";
+  QCoreApplication::processEvents();
+  SetMessageFunction(previous);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], QString::fromUtf8("設定を保存できませんでした。\n") + dir.filePath("vireo.INI") +
+                          "\n" + QString::fromLocal8Bit(std::strerror(EACCES)));
+  EXPECT_EQ(store.ReadInt("Interface", "Mode", 0), 1004);
 }
 
 }  // namespace
