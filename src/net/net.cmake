@@ -13,6 +13,10 @@ set(VIREO_NET_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/socket_options.cpp
   ${CMAKE_CURRENT_LIST_DIR}/probe_socket.cpp
   ${CMAKE_CURRENT_LIST_DIR}/udp_probe_socket.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/socket_receive.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/round_trip.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/icmp_datagram_socket.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/probe_layer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/string_table.cpp
   ${CMAKE_SOURCE_DIR}/resources/strings.qrc
 )

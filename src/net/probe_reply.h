@@ -8,7 +8,7 @@ namespace vireo {
 inline constexpr int32_t kNothingPending = -1;
 
 // What an accepted ICMP datagram tells the tools. A receive call clears every
-// field to 0 before it looks at the socket.
+// field to its default before it looks at the socket.
 struct ProbeReply {
   // Source address of the received datagram, network order.
   uint32_t responder = 0;
@@ -26,8 +26,18 @@ struct ProbeReply {
   // reply: 0. Mask reply: the mask as carried, network order. UDP error: the
   // quoted UDP destination port, host order.
   uint32_t extra = 0;
+  // Kernel receive time (CLOCK_REALTIME, ns); 0 when the kernel gave none.
+  int64_t arrivalNs = 0;
+  // Round trip of the probe this answers, in microseconds, from the time
+  // taken just before its send to the kernel's receive time; -1 when the
+  // probe layer did not send it (a late answer to a closed socket's probe).
+  int64_t rttUs = -1;
 
-  bool operator==(const ProbeReply&) const = default;
+  // The same answer, whenever it arrived.
+  bool operator==(const ProbeReply& other) const {
+    return responder == other.responder && type == other.type && code == other.code &&
+           ttl == other.ttl && sequence == other.sequence && extra == other.extra;
+  }
 };
 
 }  // namespace vireo

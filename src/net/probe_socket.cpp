@@ -1,15 +1,18 @@
 #include "net/probe_socket.h"
 
+#include <linux/filter.h>
+#include <linux/icmp.h>
 #include <netinet/in.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 
 #include "net/icmp_packet.h"
 #include "net/socket_error.h"
 #include "net/socket_options.h"
+#include "net/socket_receive.h"
 #include "net/tick_clock.h"
 
 namespace vireo {
@@ -17,9 +20,52 @@ namespace {
 
 constexpr std::size_t kReceiveBufferSize = 10240;
 constexpr int kSocketBufferSize = 20480;
+// Room for a burst of our own answers behind whatever the filter let pass.
+// Root may go past net.core.rmem_max; anyone else gets up to it.
+constexpr int kReceiveQueueSize = 1 << 20;
 constexpr int kMaskRequestTtl = 255;
 // Any nonzero value allows broadcast.
 constexpr int kBroadcastOn = 255;
+
+// Classic BPF over the datagram as the raw socket sees it (IPv4 header
+// first): echo and mask replies carrying our identifier, and errors that
+// quote our echo request or a UDP datagram from our UDP port (none while the
+// port is 0). Everything else is dropped before it takes queue space.
+std::vector<sock_filter> OwnAnswerFilter(uint16_t identifier, uint16_t udpSourcePort) {
+  constexpr uint8_t kAccept = 23;
+  constexpr uint8_t kDrop = 24;
+  // Jumps count from the next instruction; the labels are absolute.
+  auto to = [](uint8_t from, uint8_t label) { return static_cast<uint8_t>(label - from - 1); };
+  // No protocol number is above 255, so port 0 lets no UDP quote through.
+  const uint32_t udpProtocol = udpSourcePort != 0 ? 17 : 0x100;
+  return {
+      /* 0 */ BPF_STMT(BPF_LDX | BPF_B | BPF_MSH, 0),  // X = IPv4 header length
+      /* 1 */ BPF_STMT(BPF_LD | BPF_B | BPF_IND, 0),   // ICMP type
+      /* 2 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kIcmpEchoReply, to(2, 7), 0),
+      /* 3 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kIcmpMaskReply, to(3, 7), 0),
+      /* 4 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kIcmpDestinationUnreachable, to(4, 9), 0),
+      /* 5 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kIcmpTimeExceeded, to(5, 9), 0),
+      /* 6 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kIcmpParameterProblem, to(6, 9), to(6, kDrop)),
+      /* 7 */ BPF_STMT(BPF_LD | BPF_H | BPF_IND, 4),  // the reply's identifier
+      /* 8 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, identifier, to(8, kAccept), to(8, kDrop)),
+      /* 9 */ BPF_STMT(BPF_LD | BPF_B | BPF_IND, 8 + 9),  // the quoted datagram's protocol
+      /* 10 */ BPF_STMT(BPF_ST, 0),
+      /* 11 */ BPF_STMT(BPF_LD | BPF_B | BPF_IND, 8),  // its header length, then X past it
+      /* 12 */ BPF_STMT(BPF_ALU | BPF_AND | BPF_K, 0x0F),
+      /* 13 */ BPF_STMT(BPF_ALU | BPF_LSH | BPF_K, 2),
+      /* 14 */ BPF_STMT(BPF_ALU | BPF_ADD | BPF_X, 0),
+      /* 15 */ BPF_STMT(BPF_MISC | BPF_TAX, 0),
+      /* 16 */ BPF_STMT(BPF_LD | BPF_MEM, 0),
+      /* 17 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 1, 0, to(17, 20)),
+      /* 18 */ BPF_STMT(BPF_LD | BPF_H | BPF_IND, 8 + 4),  // the quoted echo's identifier
+      /* 19 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, identifier, to(19, kAccept), to(19, kDrop)),
+      /* 20 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, udpProtocol, 0, to(20, kDrop)),
+      /* 21 */ BPF_STMT(BPF_LD | BPF_H | BPF_IND, 8),  // the quoted UDP source port
+      /* 22 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, udpSourcePort, to(22, kAccept), to(22, kDrop)),
+      /* 23 */ BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFF),
+      /* 24 */ BPF_STMT(BPF_RET | BPF_K, 0),
+  };
+}
 
 }  // namespace
 
@@ -31,11 +77,38 @@ ProbeSocket::~ProbeSocket() { Close(); }
 
 bool ProbeSocket::Open() {
   Close();  // a second Open must not leak the first handle
-  return OpenIpv4Socket(handle_, SOCK_RAW, IPPROTO_ICMP) &&
-         SetTimeoutOption(handle_, SO_RCVTIMEO, 1000) &&
-         SetTimeoutOption(handle_, SO_SNDTIMEO, 1000) &&
-         SetIntOption(handle_, SOL_SOCKET, SO_SNDBUF, kSocketBufferSize) &&
-         SetIntOption(handle_, SOL_SOCKET, SO_RCVBUF, kSocketBufferSize);
+  if (!OpenIpv4Socket(handle_, SOCK_RAW, IPPROTO_ICMP) ||
+      !SetTimeoutOption(handle_, SO_RCVTIMEO, 1000) ||
+      !SetTimeoutOption(handle_, SO_SNDTIMEO, 1000) ||
+      !SetIntOption(handle_, SOL_SOCKET, SO_SNDBUF, kSocketBufferSize)) {
+    return false;
+  }
+  if (setsockopt(handle_, SOL_SOCKET, SO_RCVBUFFORCE, &kReceiveQueueSize,
+                 sizeof kReceiveQueueSize) < 0 &&
+      !SetIntOption(handle_, SOL_SOCKET, SO_RCVBUF, kReceiveQueueSize)) {
+    return false;
+  }
+  // Every raw ICMP socket sees every ICMP datagram of the host; let the
+  // kernel keep back what can never be ours, so a flood of other traffic
+  // cannot crowd our answers out of the queue.
+  icmp_filter types{};
+  types.data = ~((1u << kIcmpEchoReply) | (1u << kIcmpDestinationUnreachable) |
+                 (1u << kIcmpTimeExceeded) | (1u << kIcmpParameterProblem) |
+                 (1u << kIcmpMaskReply));
+  if (setsockopt(handle_, SOL_RAW, ICMP_FILTER, &types, sizeof types) < 0) {
+    return FailWithErrno();
+  }
+  return EnableReceiveTimestamps(handle_) && FilterUdpErrors(0);
+}
+
+bool ProbeSocket::FilterUdpErrors(uint16_t sourcePort) {
+  const std::vector<sock_filter> program = OwnAnswerFilter(identifier_, sourcePort);
+  sock_fprog attached{static_cast<unsigned short>(program.size()),
+                      const_cast<sock_filter*>(program.data())};
+  if (setsockopt(handle_, SOL_SOCKET, SO_ATTACH_FILTER, &attached, sizeof attached) < 0) {
+    return FailWithErrno();
+  }
+  return true;
 }
 
 bool ProbeSocket::Bind(uint32_t localAddress, uint16_t port) {
@@ -87,27 +160,21 @@ bool ProbeSocket::ReceiveUdpError(ProbeReply& reply) {
 bool ProbeSocket::Receive(ClassifyMode mode, ProbeReply& reply) {
   reply = ProbeReply{};
   for (;;) {
-    int queued = 0;
-    if (ioctl(handle_, FIONREAD, &queued) < 0) return FailWithErrno();
-    if (queued <= 0) {
-      reply.type = kNothingPending;
-      return true;
+    ReceivedDatagram datagram;
+    switch (ReceiveDatagram(handle_, receiveBuffer_.data(), receiveBuffer_.size(), false,
+                            datagram)) {
+      case ReceiveOutcome::kFailed: return false;
+      case ReceiveOutcome::kNothing:
+        reply.type = kNothingPending;
+        return true;
+      case ReceiveOutcome::kTaken: break;
     }
-    sockaddr_in from{};
-    socklen_t fromLength = sizeof from;
-    // MSG_DONTWAIT only guards the promise never to block; FIONREAD has
-    // already seen the datagram.
-    const ssize_t received =
-        recvfrom(handle_, receiveBuffer_.data(), receiveBuffer_.size(),
-                 MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from),
-                 &fromLength);
-    if (received < 0) return FailWithErrno();
     // A datagram longer than the buffer arrives cut and fails the length
     // test, like any other malformed one.
-    if (auto accepted = ClassifyDatagram(
-            receiveBuffer_.data(), static_cast<std::size_t>(received),
-            from.sin_addr.s_addr, identifier_, mode)) {
+    if (auto accepted = ClassifyDatagram(receiveBuffer_.data(), datagram.length, datagram.peer,
+                                         identifier_, mode)) {
       reply = *accepted;
+      reply.arrivalNs = datagram.arrivalNs;
       return true;
     }
   }

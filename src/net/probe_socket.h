@@ -21,9 +21,14 @@ class ProbeSocket {
   ProbeSocket(const ProbeSocket&) = delete;
   ProbeSocket& operator=(const ProbeSocket&) = delete;
 
-  // Raw socket, then the 1 s time-outs and 20480-byte buffers. A handle
-  // whose options failed stays open until Close.
+  // Raw socket, then the 1 s time-outs, a 20480-byte send buffer, a receive
+  // queue that holds a burst, kernel receive times, and a kernel filter
+  // that keeps only answers to this socket's identifier. A handle whose
+  // options failed stays open until Close.
   bool Open();
+  // Also keep the errors that quote a UDP datagram sent from this local
+  // port (host order; 0 keeps none).
+  bool FilterUdpErrors(uint16_t sourcePort);
   // Local address in network order (0: any interface), port in host order.
   bool Bind(uint32_t localAddress, uint16_t port);
   // Echo request of 8 + payloadLength zero-padded bytes with this TTL.
@@ -32,7 +37,8 @@ class ProbeSocket {
   // Address mask request, TTL 255, broadcast allowed.
   bool SendMaskRequest(uint32_t destination, uint16_t sequence);
   // Drain queued datagrams up to the first that answers this socket in the
-  // call's mode; reply.type is kNothingPending when none does.
+  // call's mode; reply.type is kNothingPending when none does. The reply
+  // carries the kernel's receive time.
   bool ReceiveEchoReply(ProbeReply& reply);
   bool ReceiveMaskReply(ProbeReply& reply);
   bool ReceiveUdpError(ProbeReply& reply);

@@ -9,6 +9,7 @@
 
 #include "net/socket_error.h"
 #include "net/socket_options.h"
+#include "net/socket_receive.h"
 
 namespace vireo {
 namespace {
@@ -48,6 +49,45 @@ bool UdpProbeSocket::SendUdpProbe(uint32_t destination, uint16_t port, int ttl,
     return false;
   }
   return SendToIpv4(handle_, kZeroBytes.data(), probeLength, destination, port);
+}
+
+bool UdpProbeSocket::EnableErrorQueue() {
+  return SetIntOption(handle_, IPPROTO_IP, IP_RECVERR, 1) &&
+         SetIntOption(handle_, IPPROTO_IP, IP_RECVTTL, 1) && EnableReceiveTimestamps(handle_);
+}
+
+bool UdpProbeSocket::ReceiveError(ProbeReply& reply) {
+  reply = ProbeReply{};
+  std::array<uint8_t, kMaxProbeLength> scratch;
+  for (;;) {
+    ReceivedDatagram datagram;
+    switch (ReceiveDatagram(handle_, scratch.data(), scratch.size(), true, datagram)) {
+      case ReceiveOutcome::kFailed: return false;
+      case ReceiveOutcome::kNothing:
+        reply.type = kNothingPending;
+        return true;
+      case ReceiveOutcome::kTaken: break;
+    }
+    if (!datagram.icmpError) continue;  // a local send error: no answer
+    reply.responder = datagram.offender;
+    reply.type = datagram.errorType;
+    reply.code = datagram.errorCode;
+    reply.ttl = static_cast<uint8_t>(datagram.ttl < 0 ? 0 : datagram.ttl);
+    reply.sequence = LocalPort();
+    reply.extra = datagram.peerPort;
+    reply.arrivalNs = datagram.arrivalNs;
+    return true;
+  }
+}
+
+void UdpProbeSocket::DiscardDatagrams() {
+  std::array<uint8_t, 512> scratch;
+  while (recv(handle_, scratch.data(), scratch.size(), MSG_DONTWAIT) >= 0) {
+  }
+  // A pending socket error (POLLERR) is cleared by reading it.
+  int error = 0;
+  socklen_t length = sizeof error;
+  getsockopt(handle_, SOL_SOCKET, SO_ERROR, &error, &length);
 }
 
 void UdpProbeSocket::Close() { CloseKeepingLastError(handle_); }

@@ -2,12 +2,16 @@
 
 #include <cstdint>
 
+#include "net/probe_reply.h"
+
 namespace vireo {
 
 // An ordinary UDP socket from which the route trace and the UDP service
-// search send small zero-filled datagrams with a chosen TTL; the ICMP errors
-// they provoke come back through a ProbeSocket. Used by one thread only;
-// failures leave the Winsock-numbered code as LastSocketError().
+// search send small zero-filled datagrams with a chosen TTL. The ICMP errors
+// they provoke come back through a raw ProbeSocket, or, without the right to
+// one, through this socket's own error queue (IP_RECVERR), which needs no
+// privilege. Used by one thread only; failures leave the Winsock-numbered
+// code as LastSocketError().
 class UdpProbeSocket {
  public:
   // Longest probe the zero-filled send buffer holds.
@@ -28,6 +32,16 @@ class UdpProbeSocket {
   // destination:port, port in host order.
   bool SendUdpProbe(uint32_t destination, uint16_t port, int ttl,
                     uint32_t length);
+  // IP_RECVERR, TTL and kernel receive times on: errors about our probes
+  // queue on this socket.
+  bool EnableErrorQueue();
+  // The next queued ICMP error as the raw socket's UDP-error mode gives it
+  // (sequence: our local port; extra: the probe's destination port);
+  // reply.type is kNothingPending when none is queued.
+  bool ReceiveError(ProbeReply& reply);
+  // Throws away datagrams that reached the socket itself: they answer
+  // nothing we asked, and left queued they would keep a poll() returning.
+  void DiscardDatagrams();
   // Closes if open, keeping the caller's last socket error.
   void Close();
 

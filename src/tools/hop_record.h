@@ -33,6 +33,9 @@ struct HopRecord {
   // kProtocolIcmp or kProtocolUdp by the probe that decided; not set for a
   // timeout.
   int32_t protocol = 0;
+  // Round trip of the deciding probe in microseconds (send just before the
+  // send call, arrival from the kernel); -1 when not known, as for a timeout.
+  int64_t rttUs = -1;
 };
 
 // The run's hop records: the probe thread appends, the controller reads the

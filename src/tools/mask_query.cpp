@@ -1,10 +1,6 @@
 #include "tools/mask_query.h"
 
-#include <poll.h>
-
-#include <cerrno>
-
-#include "net/probe_socket.h"
+#include "net/probe_layer.h"
 #include "net/socket_error.h"
 #include "net/tick_clock.h"
 #include "tools/subnet_plan.h"
@@ -16,27 +12,23 @@ constexpr int32_t kMaskReplyType = 18;
 
 enum class Wait { kAnswered, kSilent, kQuit, kFailed };
 
-// One attempt's wait: drains the socket, then sleeps in poll() until a
-// datagram, a quit or the end of the attempt.
-Wait AwaitMaskReply(ProbeSocket& socket, uint32_t target, ThreadQueue& queue, uint32_t* mask) {
+// One attempt's wait: drains the socket, then sleeps until a datagram, a
+// quit or the end of the attempt.
+Wait AwaitMaskReply(ProbeLayer& layer, uint32_t target, ThreadQueue& queue, uint32_t* mask) {
   const uint32_t start = TickCount();
-  pollfd waitSet[2] = {{socket.Handle(), POLLIN, 0}, {queue.WakeFd(), POLLIN, 0}};
   for (;;) {
     const uint32_t now = TickCount();
     if (TimedOut(start, now, kMaskQueryWaitMs)) return Wait::kSilent;
     if (queue.TakeQuit()) return Wait::kQuit;
     ProbeReply reply;
-    if (!socket.ReceiveMaskReply(reply)) return Wait::kFailed;
+    if (!layer.Receive(ClassifyMode::kMask, reply)) return Wait::kFailed;
     if (reply.type == kMaskReplyType && reply.responder == target) {
       *mask = reply.extra;
       return Wait::kAnswered;
     }
     if (reply.type != kNothingPending) continue;  // a reply from elsewhere: keep draining
     const int remaining = kMaskQueryWaitMs - TicksBetween(start, TickCount());
-    if (remaining > 0 && poll(waitSet, 2, remaining) < 0 && errno != EINTR) {
-      FailWithErrno();
-      return Wait::kFailed;
-    }
+    if (remaining > 0) layer.WaitForAnswer(remaining, queue.WakeFd());
   }
 }
 
@@ -44,12 +36,12 @@ Wait AwaitMaskReply(ProbeSocket& socket, uint32_t target, ThreadQueue& queue, ui
 
 int32_t QueryAddressMask(uint32_t target, uint32_t interfaceAddress, ThreadQueue& queue,
                          const std::function<void(bool on)>& receiveLamp, uint32_t* mask) {
-  ProbeSocket socket;  // closes itself on every way out
-  if (!socket.Open() || !socket.Bind(interfaceAddress, 0)) return LastSocketError();
+  const std::unique_ptr<ProbeLayer> layer = MakeProbeLayer();  // closes itself on every way out
+  if (const int32_t code = layer->Open(ProbeUse::kMask, interfaceAddress)) return code;
   for (int attempt = 1; attempt <= kMaskQueryAttempts; ++attempt) {
-    if (!socket.SendMaskRequest(target, static_cast<uint16_t>(attempt))) return LastSocketError();
+    if (!layer->SendMaskRequest(target, static_cast<uint16_t>(attempt))) return LastSocketError();
     receiveLamp(true);
-    const Wait outcome = AwaitMaskReply(socket, target, queue, mask);
+    const Wait outcome = AwaitMaskReply(*layer, target, queue, mask);
     receiveLamp(false);
     switch (outcome) {
       case Wait::kAnswered: return 0;

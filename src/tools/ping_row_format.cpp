@@ -4,6 +4,7 @@
 
 #include "net/icmp_result_text.h"
 #include "net/ipv4_address.h"
+#include "net/round_trip.h"
 
 namespace vireo {
 namespace {
@@ -45,7 +46,7 @@ std::optional<PingRow> FormatPingRow(const TimedReply& entry, const ProbeSlot& s
   }
   row.address = FormatPaddedAddress(reply.responder);
   row.wantsName = display.showNames;
-  row.time = Printed("%5ums", entry.receiveTick - slot.sendTick);
+  row.time = Printed("%5ums", RowMilliseconds(reply.rttUs, slot.sendTick, entry.receiveTick));
   row.ttl = Printed("%3u", reply.ttl);
   return row;
 }

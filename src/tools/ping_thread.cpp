@@ -38,7 +38,8 @@ PingThread::PingThread(const SettingsStore& settings, std::string target,
       hostText_(std::move(target)),
       interface_(interfaceAddress),
       subnetMask_(subnetMask),
-      hostSearch_(hostSearch != 0) {}
+      hostSearch_(hostSearch != 0),
+      layer_(MakeProbeLayer()) {}
 
 PingThread::~PingThread() = default;
 
@@ -165,17 +166,13 @@ int32_t PingThread::FormatNextEntry() {
 }
 
 int32_t PingThread::SendReceive() {
-  if (!socket_.Open() || !socket_.Bind(interface_, 0)) {
-    const int32_t code = LastSocketError();
-    socket_.Close();
-    return code;
-  }
+  if (const int32_t code = layer_->Open(ProbeUse::kEcho, interface_)) return code;
   SetLamp(kSendLamp, true);
   SetLamp(kReceiveLamp, true);
   const int32_t code = ledger_->Total() > 0 ? SendReceiveLoop() : 0;
   SetLamp(kSendLamp, false);
   SetLamp(kReceiveLamp, false);
-  socket_.Close();
+  layer_->Close();
   return code;
 }
 
@@ -184,7 +181,7 @@ int32_t PingThread::SendReceive() {
 // arrives, the next send or timeout is due, or a quit is posted.
 int32_t PingThread::SendReceiveLoop() {
   ProbeLedger& ledger = *ledger_;
-  pollfd waitSet[2] = {{socket_.Handle(), POLLIN, 0}, {CurrentThreadQueue().WakeFd(), POLLIN, 0}};
+  const int wakeFd = CurrentThreadQueue().WakeFd();
   for (;;) {
     if (QuitRequested()) return 1;
     bool progressed = false;
@@ -192,7 +189,7 @@ int32_t PingThread::SendReceiveLoop() {
     if (ledger.SendDue(TickCount())) {
       const int32_t probe = ledger.Sent();
       const uint32_t destination = Destination(probe);
-      if (!socket_.SendEcho(destination, run_.ttl, static_cast<uint32_t>(probe),
+      if (!layer_->SendEcho(destination, run_.ttl, static_cast<uint16_t>(probe),
                             run_.payloadLength)) {
         return LastSocketError();
       }
@@ -203,7 +200,7 @@ int32_t PingThread::SendReceiveLoop() {
 
     const uint32_t receiveTick = TickCount();
     ProbeReply reply;
-    if (!socket_.ReceiveEchoReply(reply)) return LastSocketError();
+    if (!layer_->Receive(ClassifyMode::kEcho, reply)) return LastSocketError();
     const ProbeLedger::Outcome accepted = ledger.Accept(receiveTick, reply);
     if (accepted == ProbeLedger::Outcome::kOutOfMemory) return kOutOfMemory;
     if (accepted != ProbeLedger::Outcome::kNothing) progressed = true;
@@ -217,10 +214,7 @@ int32_t PingThread::SendReceiveLoop() {
     if (ledger.AllRetired()) return 0;
     if (progressed) continue;
 
-    if (poll(waitSet, 2, ledger.MillisecondsToNextEvent(TickCount())) < 0 && errno != EINTR) {
-      FailWithErrno();
-      return LastSocketError();
-    }
+    layer_->WaitForAnswer(ledger.MillisecondsToNextEvent(TickCount()), wakeFd);
   }
 }
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "net/probe_socket.h"
+#include "net/probe_layer.h"
 #include "settings/settings_store.h"
 #include "tools/ping_probe_ledger.h"
 #include "tools/ping_reply_queue.h"
@@ -58,7 +58,9 @@ class PingThread : public CToolThread {
   uint32_t subnetMask_ = 0;
   bool hostSearch_ = false;
   RunSettings run_;
-  ProbeSocket socket_;  // identifier fixed now; opened by the send/receive thread
+  // Made now (a raw socket's identifier is fixed then); opened by the
+  // send/receive thread.
+  std::unique_ptr<ProbeLayer> layer_;
 
   PingReplyQueue queue_;
   std::unique_ptr<ProbeLedger> ledger_;

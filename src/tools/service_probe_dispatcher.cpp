@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "net/probe_reply.h"
-#include "net/probe_socket.h"
+#include "net/probe_layer.h"
 #include "net/socket_error.h"
 #include "net/tick_clock.h"
 #include "tools/service_search_thread.h"
@@ -23,6 +23,7 @@ constexpr int kEchoSpacingMs = 200;
 constexpr int32_t kContinueQuestion = 1030;
 constexpr int32_t kThreadStartFailed = 9997;
 constexpr int kProbeQuitWaitMs = 10000;
+constexpr int32_t kNoIcmpAllowed = 10013;
 
 // Blocks on the two descriptors until one is readable or timeoutMs pass
 // (negative: no limit).
@@ -66,14 +67,18 @@ int32_t ProbeDispatcher::CheckReachability() {
   const uint16_t sequence = static_cast<uint16_t>(search_.ThreadId() & 0xFFFF);
   const int wakeFd = CurrentThreadQueue().WakeFd();
 
-  ProbeSocket socket;
-  if (!socket.Open() || !socket.Bind(search_.localAddress_, 0)) return LastSocketError();
+  const std::unique_ptr<ProbeLayer> layer = MakeProbeLayer();
+  const int32_t openCode = layer->Open(ProbeUse::kEcho, search_.localAddress_);
+  // Where no ICMP socket may be opened the host cannot be confirmed, which
+  // is what the question is for: the port probes themselves need no ICMP.
+  if (openCode == kNoIcmpAllowed) return AskToContinue();
+  if (openCode != 0) return openCode;
 
   search_.SetLamp(kSendLamp, true);
   for (int i = 0; i < kEchoCount; ++i) {
     // A stop cuts the pause short; the wait below then takes it.
-    if (i > 0) search_.PauseUnlessQuit(kEchoSpacingMs);
-    if (!socket.SendEcho(target, kEchoTtl, sequence, 0)) {
+    if (i > 0) layer->Sleep(kEchoSpacingMs, wakeFd);
+    if (!layer->SendEcho(target, kEchoTtl, sequence, 0)) {
       const int32_t error = LastSocketError();
       search_.SetLamp(kSendLamp, false);
       return error;
@@ -90,7 +95,7 @@ int32_t ProbeDispatcher::CheckReachability() {
       return 1;
     }
     ProbeReply reply;
-    if (!socket.ReceiveEchoReply(reply)) {
+    if (!layer->Receive(ClassifyMode::kEcho, reply)) {
       const int32_t error = LastSocketError();
       search_.SetLamp(kReceiveLamp, false);
       return error;
@@ -104,13 +109,15 @@ int32_t ProbeDispatcher::CheckReachability() {
     }
     const int32_t elapsed = TicksBetween(startTick, TickCount());
     if (elapsed > timeoutMs) break;
-    PollReadable(socket.Handle(), wakeFd, timeoutMs - elapsed + 1);
+    layer->WaitForAnswer(timeoutMs - elapsed + 1, wakeFd);
   }
-  socket.Close();
+  layer->Close();
   search_.SetLamp(kReceiveLamp, false);
+  return clean ? 0 : AskToContinue();
+}
 
-  if (!clean && !search_.Owner()->AskYesNo(search_.ThreadId(), kContinueQuestion)) return 1;
-  return 0;
+int32_t ProbeDispatcher::AskToContinue() {
+  return search_.Owner()->AskYesNo(search_.ThreadId(), kContinueQuestion) ? 0 : 1;
 }
 
 int ProbeDispatcher::FreeSlot() const {

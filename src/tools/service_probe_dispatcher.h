@@ -37,6 +37,8 @@ class ProbeDispatcher {
   // 0 when the host answered or the user chose to go on; 1 when declined or
   // stopped; else the socket error.
   int32_t CheckReachability();
+  // Question 1030: 0 to go on, 1 when declined.
+  int32_t AskToContinue();
   int32_t ProbeLoop();
   // Queues every finished slot's outcome, in slot order; returns how many.
   int32_t ReapFinished();

@@ -2,7 +2,6 @@
 # Headless: no Qt Widgets.
 add_library(vireo_trace STATIC
   ${CMAKE_CURRENT_LIST_DIR}/trace_rules.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/trace_sockets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/trace_probe.cpp
   ${CMAKE_CURRENT_LIST_DIR}/trace_row_format.cpp
   ${CMAKE_CURRENT_LIST_DIR}/trace_thread.cpp

@@ -6,12 +6,12 @@
 
 namespace vireo {
 
-TraceProbe::TraceProbe(const TraceProbeSettings& settings, TraceSockets& sockets,
+TraceProbe::TraceProbe(const TraceProbeSettings& settings, ProbeLayer& sockets,
                        HopRecordLog& records, LampSwitch setLamp)
     : settings_(settings), sockets_(sockets), records_(records), setLamp_(std::move(setLamp)) {}
 
 int32_t TraceProbe::Run() {
-  const int32_t openCode = sockets_.Open(settings_.interfaceAddress);
+  const int32_t openCode = sockets_.Open(ProbeUse::kEchoAndUdp, settings_.interfaceAddress);
   if (openCode != 0) return openCode;
   localPort_ = sockets_.UdpLocalPort();
 
@@ -25,14 +25,15 @@ int32_t TraceProbe::Run() {
     switch (result.outcome) {
       case Outcome::kTimeout:
         recorded = records_.Append(HopRecord{kHopTimedOut, 0, 0, hop, result.sendTick,
-                                             result.receiveTick, 0});
+                                             result.receiveTick, 0, -1});
         break;
       case Outcome::kArrived:
       case Outcome::kRouter:
       case Outcome::kEndByError:
         recorded = records_.Append(HopRecord{
             result.outcome == Outcome::kArrived ? 0 : result.reply.type, result.reply.code,
-            result.reply.responder, hop, result.sendTick, result.receiveTick, protocol});
+            result.reply.responder, hop, result.sendTick, result.receiveTick, protocol,
+            result.reply.rttUs});
         break;
       case Outcome::kError:
       case Outcome::kStopped:
@@ -59,7 +60,7 @@ int32_t TraceProbe::Run() {
 TraceProbe::AttemptResult TraceProbe::ProbeHop(int32_t hop, int32_t* protocol) {
   AttemptResult result;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const bool icmp = IsIcmpAttempt(settings_.protocolChoice, attempt);
+    const bool icmp = IsIcmpAttempt(settings_.protocolChoice, attempt) && sockets_.CanSendEcho();
     result = RunAttempt(hop, icmp);
     ++probeIndex_;
     *protocol = icmp ? kProtocolIcmp : kProtocolUdp;
@@ -72,7 +73,7 @@ TraceProbe::AttemptResult TraceProbe::RunAttempt(int32_t hop, bool icmp) {
   const uint32_t j = probeIndex_;
   AttemptResult result;
   const bool sent =
-      icmp ? sockets_.SendEcho(settings_.target, hop, j, kEchoPayloadLength)
+      icmp ? sockets_.SendEcho(settings_.target, hop, static_cast<uint16_t>(j), kEchoPayloadLength)
            : sockets_.SendUdpProbe(settings_.target, UdpProbePort(j), hop, kUdpProbeLength);
   if (!sent) {
     result.outcome = Outcome::kError;
@@ -89,7 +90,8 @@ TraceProbe::AttemptResult TraceProbe::RunAttempt(int32_t hop, bool icmp) {
     }
     const uint32_t now = TickCount();
     ProbeReply reply;
-    const bool received = icmp ? sockets_.ReceiveEchoReply(reply) : sockets_.ReceiveUdpError(reply);
+    const bool received =
+        sockets_.Receive(icmp ? ClassifyMode::kEcho : ClassifyMode::kUdpError, reply);
     if (!received) {
       result.outcome = Outcome::kError;
       result.code = LastFailureCode();

@@ -6,11 +6,12 @@
 #include "net/probe_reply.h"
 #include "tools/hop_record.h"
 #include "tools/trace_rules.h"
-#include "tools/trace_sockets.h"
+#include "net/probe_layer.h"
 
 // The probe loop of a route trace: all sending and receiving of a run, on the
 // probe thread. Each hop gets attempt 0 and, if that times out, attempt 1 in
-// the other protocol; the deciding probe becomes one HopRecord.
+// the other protocol; the deciding probe becomes one HopRecord. Where no echo
+// may be sent at all, both attempts go by UDP.
 namespace vireo {
 
 struct TraceProbeSettings {
@@ -30,7 +31,7 @@ class TraceProbe {
  public:
   using LampSwitch = std::function<void(int lamp, bool on)>;
 
-  TraceProbe(const TraceProbeSettings& settings, TraceSockets& sockets, HopRecordLog& records,
+  TraceProbe(const TraceProbeSettings& settings, ProbeLayer& sockets, HopRecordLog& records,
              LampSwitch setLamp);
 
   // The whole loop; watches the calling thread's queue for the quit message.
@@ -54,7 +55,7 @@ class TraceProbe {
   bool PauseBetweenHops();
 
   const TraceProbeSettings settings_;
-  TraceSockets& sockets_;
+  ProbeLayer& sockets_;
   HopRecordLog& records_;
   LampSwitch setLamp_;
   uint16_t localPort_ = 0;

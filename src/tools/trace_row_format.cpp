@@ -4,6 +4,7 @@
 
 #include "net/icmp_result_text.h"
 #include "net/ipv4_address.h"
+#include "net/round_trip.h"
 #include "workers/tool_thread.h"
 
 namespace vireo {
@@ -25,8 +26,7 @@ TraceRow FormatTraceRow(const HopRecord& record, std::string_view name) {
   }
   row.address = FormatPaddedAddress(record.responder);
   row.name = name;
-  std::snprintf(text, sizeof text, "%5ums",
-                static_cast<unsigned>(record.receiveTick - record.sendTick));
+  std::snprintf(text, sizeof text, "%5ums", static_cast<unsigned>(RowMilliseconds(record.rttUs, record.sendTick, record.receiveTick)));
   row.time = text;
   const std::string_view suffix = ProtocolSuffix(record.protocol);
   switch (record.type) {

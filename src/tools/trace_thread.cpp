@@ -23,10 +23,10 @@ constexpr int32_t kMostRecordedHops = 255;
 TraceThread::TraceThread(const SettingsStore& settings, std::string target,
                          uint32_t interfaceAddress)
     : TraceThread(settings, std::move(target), interfaceAddress,
-                  std::make_unique<KernelTraceSockets>()) {}
+                  MakeProbeLayer()) {}
 
 TraceThread::TraceThread(const SettingsStore& settings, std::string target,
-                         uint32_t interfaceAddress, std::unique_ptr<TraceSockets> sockets)
+                         uint32_t interfaceAddress, std::unique_ptr<ProbeLayer> sockets)
     : hostText_(std::move(target)), sockets_(std::move(sockets)) {
   probeSettings_.interfaceAddress = interfaceAddress;
   probeSettings_.startHop = settings.ReadInt(kSection, "StartHop", 1);

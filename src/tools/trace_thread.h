@@ -7,7 +7,6 @@
 #include "settings/settings_store.h"
 #include "tools/hop_record.h"
 #include "tools/trace_probe.h"
-#include "tools/trace_sockets.h"
 #include "workers/tool_thread.h"
 #include "workers/worker_thread.h"
 
@@ -21,9 +20,9 @@ class TraceThread : public CToolThread {
  public:
   // Reads "TrouteSettings" now: changes made later apply to the next run.
   TraceThread(const SettingsStore& settings, std::string target, uint32_t interfaceAddress);
-  // Tests hand in scripted sockets.
+  // Tests hand in a scripted probe layer.
   TraceThread(const SettingsStore& settings, std::string target, uint32_t interfaceAddress,
-              std::unique_ptr<TraceSockets> sockets);
+              std::unique_ptr<ProbeLayer> sockets);
   ~TraceThread() override;
 
  protected:
@@ -36,7 +35,7 @@ class TraceThread : public CToolThread {
   std::string hostText_;
   TraceProbeSettings probeSettings_;  // target filled in by RunTool
   bool showNames_ = true;
-  std::unique_ptr<TraceSockets> sockets_;  // used by the probe thread only
+  std::unique_ptr<ProbeLayer> sockets_;  // used by the probe thread only
   std::unique_ptr<HopRecordLog> records_;
   int32_t formatted_ = 0;
 };

@@ -145,6 +145,7 @@ class CVireoDlg : public QDialog, public ToolWindow, public MainWindowActions {
   uint32_t runningThreadId_ = 0;
   std::shared_ptr<ThreadQueue> runningQueue_;  // where the stop request goes
   uint32_t rowsOwner_ = 0;  // the tool whose rows the list shows; 0 after a mode switch
+  bool runQueriesMask_ = false;  // the running host search asks the target for its mask
   bool closePending_ = false;                  // closed during a run: close at its end
   bool firstShow_ = true;
   bool placementRestored_ = false;

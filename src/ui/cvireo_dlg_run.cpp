@@ -131,6 +131,7 @@ void CVireoDlg::StartRun() {
   }
   runningThreadId_ = tool->ThreadId();
   runningQueue_ = tool->Queue();
+  runQueriesMask_ = mode_ == kHostSearch && parameters.subnetMask == 0;
   rowsOwner_ = runningThreadId_;
 
   startButton_->setText(QStringLiteral("停 止"));
@@ -153,7 +154,7 @@ void CVireoDlg::FinishRun(int32_t result) {
   runningQueue_.reset();
   rowsOwner_ = 0;
   if (result != 0 && result != 1) {
-    ShowMessageId(this, result);
+    ShowRunError(this, result, runQueriesMask_);
   } else if (mode_ != kNameLookup) {
     list_->ResetSortColumn();
     list_->SortRows(0);

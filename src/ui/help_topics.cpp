@@ -37,7 +37,7 @@ const std::vector<HelpPage>& HelpPages() {
        {"サービス検索 動作設定", "ポート範囲", "同時接続数", "サービス名の照会方法",
         "ウェルノウンポート"}},
       {"messages.html", "メッセージと対処", 0,
-       {"エラーメッセージ", "ソケットエラー", "WSAEACCES", "権限", "cap_net_raw",
+       {"エラーメッセージ", "ソケットエラー", "WSAEACCES", "権限", "cap_net_raw", "ping_group_range",
         "メモリ不足", "設定ファイル", "vireo.INI"}},
   };
   return pages;

@@ -66,7 +66,10 @@ else()
     execute_process(COMMAND id -u OUTPUT_VARIABLE vireo_uid OUTPUT_STRIP_TRAILING_WHITESPACE)
     find_program(vireo_setcap setcap PATHS /usr/sbin /sbin)
     if(NOT vireo_uid STREQUAL "0")
-      message(STATUS "Not root: raw sockets need 'sudo setcap cap_net_raw+ep ${vireo_installed_exe}'")
+      message(STATUS "Not root: the connection test and host search need either "
+                     "'sudo setcap cap_net_raw+ep ${vireo_installed_exe}' or "
+                     "net.ipv4.ping_group_range covering your group (README, ICMP rights); "
+                     "route trace, service search and name lookup work without")
     elseif(NOT vireo_setcap)
       message(WARNING "setcap not found (package libcap2-bin): ${vireo_installed_exe} has no cap_net_raw")
     else()

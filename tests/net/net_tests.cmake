@@ -11,8 +11,9 @@ add_executable(net_tests
   ${CMAKE_CURRENT_LIST_DIR}/string_table_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/probe_socket_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/raw_socket_rights_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/probe_layer_test.cpp
 )
-target_include_directories(net_tests PRIVATE ${CMAKE_SOURCE_DIR})
+target_include_directories(net_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(net_tests PRIVATE vireo_net GTest::gtest_main)
 gtest_discover_tests(net_tests DISCOVERY_TIMEOUT 60)
 

@@ -64,6 +64,7 @@ TEST(ProbeSocketLab, UdpProbeErrorsNameTheProbesPorts) {
   ASSERT_TRUE(udp.Bind(0, 0));
   const uint16_t localPort = udp.LocalPort();
   ASSERT_NE(localPort, 0);
+  ASSERT_TRUE(icmp.FilterUdpErrors(localPort)) << LastSocketError();
   const uint32_t target = lab::Address(chain.targetAddress);
 
   ASSERT_TRUE(udp.SendUdpProbe(target, 33434, 1, 8)) << LastSocketError();
@@ -162,6 +163,7 @@ TEST(ProbeSocketLab, TimeExceededQuotingTheProbeIsAcceptedInItsMode) {
   ASSERT_TRUE(icmp.Open()) << LastSocketError();
   ASSERT_TRUE(udp.Open() && udp.Bind(0, 0)) << LastSocketError();
   const uint16_t localPort = udp.LocalPort();
+  ASSERT_TRUE(icmp.FilterUdpErrors(localPort)) << LastSocketError();
   const uint32_t target = lab::Address(chain.targetAddress);
 
   ASSERT_TRUE(icmp.SendEcho(target, 40, 21, 8)) << LastSocketError();

@@ -60,48 +60,6 @@ TEST(ProbeSocketIdentifier, IsTheLowTickBitsDividedByFifty) {
   }
 }
 
-// Runs the body on a thread of its own inside a new network namespace whose
-// only interface is lo, so no other ICMP traffic of the machine shows up on
-// the raw sockets and no probe can leave the machine.
-std::string RunInPrivateLoopback(const std::function<void()>& body) {
-  std::string unavailable;
-  std::thread worker([&] {
-    if (unshare(CLONE_NEWNET) != 0) {
-      unavailable = std::string("cannot create a network namespace: ") +
-                    std::strerror(errno);
-      return;
-    }
-    const int control = socket(AF_INET, SOCK_DGRAM, 0);
-    ifreq request{};
-    std::strcpy(request.ifr_name, "lo");
-    request.ifr_flags = IFF_UP | IFF_LOOPBACK | IFF_RUNNING;
-    const bool up = control >= 0 && ioctl(control, SIOCSIFFLAGS, &request) == 0;
-    if (control >= 0) close(control);
-    if (!up) {
-      unavailable = "cannot bring up lo in the namespace";
-      return;
-    }
-    const int raw = socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
-    if (raw < 0) {
-      unavailable = "raw ICMP sockets need CAP_NET_RAW";
-      return;
-    }
-    close(raw);
-    body();
-  });
-  worker.join();
-  return unavailable;
-}
-
-#define RUN_IN_PRIVATE_LOOPBACK(...)                                \
-  do {                                                               \
-    const std::string unavailable_ = RunInPrivateLoopback(__VA_ARGS__);     \
-    if (!unavailable_.empty()) {                                     \
-      if (testing::LabRequired()) FAIL() << unavailable_;                    \
-      GTEST_SKIP() << unavailable_;                                  \
-    }                                                                \
-  } while (false)
-
 // A plain raw socket that sees every ICMP datagram, our own requests too.
 struct Observer {
   Observer() : handle(socket(AF_INET, SOCK_RAW, IPPROTO_ICMP)) {}
@@ -139,7 +97,7 @@ int IntOption(int handle, int level, int option) {
   return value;
 }
 
-TEST(ProbeSocket, OpenSetsOneSecondTimeoutsAndBuffersOf20480Bytes) {
+TEST(ProbeSocket, OpenSetsOneSecondTimeoutsASendBufferOf20480BytesAndALargeReceiveQueue) {
   RUN_IN_PRIVATE_LOOPBACK([] {
     ProbeSocket socket;
     ASSERT_TRUE(socket.Open()) << LastSocketError();
@@ -150,7 +108,9 @@ TEST(ProbeSocket, OpenSetsOneSecondTimeoutsAndBuffersOf20480Bytes) {
     }
     // Linux reports twice the size asked for (its bookkeeping share).
     EXPECT_EQ(IntOption(socket.Handle(), SOL_SOCKET, SO_SNDBUF), 2 * 20480);
-    EXPECT_EQ(IntOption(socket.Handle(), SOL_SOCKET, SO_RCVBUF), 2 * 20480);
+    // Root may go past net.core.rmem_max: a queue that holds a burst.
+    EXPECT_EQ(IntOption(socket.Handle(), SOL_SOCKET, SO_RCVBUF), 2 * (1 << 20));
+    EXPECT_EQ(IntOption(socket.Handle(), SOL_SOCKET, SO_TIMESTAMPNS), 1);
     EXPECT_EQ(IntOption(socket.Handle(), SOL_SOCKET, SO_BROADCAST), 0);
     ASSERT_TRUE(socket.SendMaskRequest(kLoopback, 1));
     EXPECT_NE(IntOption(socket.Handle(), SOL_SOCKET, SO_BROADCAST), 0);
@@ -224,7 +184,7 @@ TEST(ProbeSocket, MaskRequestGoesOutWithTtl255) {
   });
 }
 
-TEST(ProbeSocket, OneReceiveDrainsForeignDatagramsUpToTheFirstMatch) {
+TEST(ProbeSocket, TheKernelKeepsOtherIdentifiersTrafficOffTheQueue) {
   RUN_IN_PRIVATE_LOOPBACK([] {
     std::optional<ProbeSocket> foreignHolder, ownHolder, twinHolder;
     {
@@ -250,16 +210,15 @@ TEST(ProbeSocket, OneReceiveDrainsForeignDatagramsUpToTheFirstMatch) {
       }
     };
 
-    // Only foreign requests and replies queued: all consumed, none accepted.
+    // Foreign requests and replies never reach the queue.
     sendForeignAndWait();
-    ASSERT_GT(QueuedBytes(own.Handle()), 0);
+    EXPECT_EQ(QueuedBytes(own.Handle()), 0);
     ProbeReply reply;
     EXPECT_TRUE(own.ReceiveEchoReply(reply));
     EXPECT_EQ(reply.type, kNothingPending);
-    EXPECT_EQ(QueuedBytes(own.Handle()), 0);
 
-    // Three foreign exchanges ahead of ours: one call takes them all and
-    // returns our reply. The twin has seen it, so it is queued for us too.
+    // Three foreign exchanges ahead of ours: only ours is queued, with the
+    // kernel's receive time. The twin shares the identifier, so it sees it.
     sendForeignAndWait();
     ASSERT_TRUE(own.SendEcho(kLoopback, 64, 4, 0));
     const auto seen = AwaitReply(twin, ClassifyMode::kEcho);
@@ -267,6 +226,7 @@ TEST(ProbeSocket, OneReceiveDrainsForeignDatagramsUpToTheFirstMatch) {
     ASSERT_EQ(seen->sequence, 4);
     EXPECT_TRUE(own.ReceiveEchoReply(reply));
     EXPECT_EQ(reply, (ProbeReply{kLoopback, 0, 0, 64, 4, 0}));
+    EXPECT_GT(reply.arrivalNs, 0);
     EXPECT_EQ(QueuedBytes(own.Handle()), 0);
   });
 }
@@ -304,6 +264,7 @@ TEST(UdpProbeSocket, PortUnreachableComesBackInUdpErrorMode) {
     ASSERT_TRUE(udp.Bind(kLoopback, 0)) << LastSocketError();
     const uint16_t localPort = udp.LocalPort();
     ASSERT_NE(localPort, 0);
+    ASSERT_TRUE(icmp.FilterUdpErrors(localPort)) << LastSocketError();
     // Nothing listens on 33434 in this namespace.
     ASSERT_TRUE(udp.SendUdpProbe(kLoopback, 33434, 64, 8));
     const auto reply = AwaitReply(icmp, ClassifyMode::kUdpError);

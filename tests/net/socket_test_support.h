@@ -1,13 +1,22 @@
 #pragma once
 
+#include <gtest/gtest.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "net/probe_socket.h"
 
@@ -40,6 +49,48 @@ inline std::optional<ProbeReply> AwaitReply(
     poll(&waiting, 1, static_cast<int>(left.count()));
   }
 }
+
+// Runs the body on a thread of its own inside a new network namespace whose
+// only interface is lo, so no other ICMP traffic of the machine shows up on
+// the raw sockets and no probe can leave the machine.
+inline std::string RunInPrivateLoopback(const std::function<void()>& body) {
+  std::string unavailable;
+  std::thread worker([&] {
+    if (unshare(CLONE_NEWNET) != 0) {
+      unavailable = std::string("cannot create a network namespace: ") +
+                    std::strerror(errno);
+      return;
+    }
+    const int control = socket(AF_INET, SOCK_DGRAM, 0);
+    ifreq request{};
+    std::strcpy(request.ifr_name, "lo");
+    request.ifr_flags = IFF_UP | IFF_LOOPBACK | IFF_RUNNING;
+    const bool up = control >= 0 && ioctl(control, SIOCSIFFLAGS, &request) == 0;
+    if (control >= 0) close(control);
+    if (!up) {
+      unavailable = "cannot bring up lo in the namespace";
+      return;
+    }
+    const int raw = socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
+    if (raw < 0) {
+      unavailable = "raw ICMP sockets need CAP_NET_RAW";
+      return;
+    }
+    close(raw);
+    body();
+  });
+  worker.join();
+  return unavailable;
+}
+
+#define RUN_IN_PRIVATE_LOOPBACK(...)                                \
+  do {                                                               \
+    const std::string unavailable_ = testing::RunInPrivateLoopback(__VA_ARGS__); \
+    if (!unavailable_.empty()) {                                     \
+      if (testing::LabRequired()) FAIL() << unavailable_;                    \
+      GTEST_SKIP() << unavailable_;                                  \
+    }                                                                \
+  } while (false)
 
 // Bytes still queued on a socket.
 inline int QueuedBytes(int handle) {

@@ -1,11 +1,13 @@
 # The connection test and host search: row texts, subnet rules, the probe
-# book on a scripted timeline, and runs that end before any packet.
+# book on a scripted timeline, runs that end before any packet, and whole runs
+# on a scripted probe layer.
 add_executable(ping_tests
   ${CMAKE_CURRENT_LIST_DIR}/ping_row_format_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/subnet_plan_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ping_probe_ledger_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ping_reply_queue_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ping_engine_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ping_scripted_test.cpp
 )
 target_include_directories(ping_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(ping_tests PRIVATE vireo_ping vireo_test_support GTest::gtest_main)

@@ -4,6 +4,7 @@ add_executable(service_tests
   ${CMAKE_CURRENT_LIST_DIR}/service_dictionary_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/service_info_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/service_row_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/service_scripted_test.cpp
 )
 target_include_directories(service_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(service_tests PRIVATE vireo_service vireo_test_support GTest::gtest_main)

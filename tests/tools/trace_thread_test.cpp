@@ -13,7 +13,7 @@
 #include "support/recording_window.h"
 #include "support/tool_start.h"
 #include "tools/row_timing_window.h"
-#include "tools/scripted_trace_sockets.h"
+#include "support/scripted_probe_layer.h"
 #include "tools/trace_thread.h"
 #include "workers/scripted_resolver.h"
 
@@ -26,9 +26,9 @@ using testing::RecordingWindow;
 using testing::ScriptedAnswer;
 using testing::ScriptedClock;
 using testing::ScriptedResolver;
-using testing::ScriptedTraceSockets;
+using testing::ScriptedProbeLayer;
 using testing::SentProbe;
-using testing::TraceScript;
+using testing::ProbeScript;
 
 const uint32_t kRouter1 = inet_addr("198.18.0.1");
 const uint32_t kRouter2 = inet_addr("198.18.1.2");
@@ -114,7 +114,7 @@ class TraceThreadTest : public ::testing::Test {
   // A new window and script for the next case of a table.
   void StartAfresh() {
     window_ = std::make_unique<RecordingWindow>(resolver_);
-    script_ = std::make_shared<TraceScript>();
+    script_ = std::make_shared<ProbeScript>();
     script_->localPort = kLocalPort;
   }
 
@@ -124,7 +124,7 @@ class TraceThreadTest : public ::testing::Test {
   TraceOutcome Run(const std::string& target = "198.18.2.2",
                    std::function<void(std::shared_ptr<ThreadQueue>)> whileRunning = {}) {
     auto* thread = new TraceThread(store_, target, 0,
-                                   std::make_unique<ScriptedTraceSockets>(script_));
+                                   std::make_unique<ScriptedProbeLayer>(script_));
     std::shared_ptr<ThreadQueue> queue = StartTool(*window_, thread);
     if (whileRunning) whileRunning(queue);
     TraceOutcome outcome;
@@ -144,7 +144,7 @@ class TraceThreadTest : public ::testing::Test {
   ScriptedClock clock_{0xFFFFFF00u};  // the run crosses the tick counter's wrap
   std::shared_ptr<ScriptedResolver> resolver_ = std::make_shared<ScriptedResolver>();
   std::unique_ptr<RecordingWindow> window_ = std::make_unique<RecordingWindow>(resolver_);
-  std::shared_ptr<TraceScript> script_ = std::make_shared<TraceScript>();
+  std::shared_ptr<ProbeScript> script_ = std::make_shared<ProbeScript>();
 };
 
 std::vector<std::string> Row(const char* no, const char* address, const char* time,
@@ -235,6 +235,51 @@ TEST_F(TraceThreadTest, UdpFirstFallsBackToIcmp) {
   ASSERT_EQ(run.rows.size(), 2u);
   EXPECT_EQ(run.rows[1][4], "到着 ( ICMP )");
   EXPECT_EQ(Sequences(run.sent), (std::vector<uint32_t>{51267, 51268, 2}));
+}
+
+TEST_F(TraceThreadTest, WithoutAnyIcmpSocketEveryAttemptGoesByUdp) {
+  struct Case {
+    int protocol;
+    bool secondHopAnswersUdp;
+    std::vector<uint32_t> sent;
+    const char* secondHopStatus;
+  };
+  const Case cases[] = {
+      {0, true, {51267, 51268, 51269}, " ( UDP )"},
+      {1, true, {51267, 51268, 51269}, " ( UDP )"},
+      // The retry of a silent hop is UDP again, to the next port.
+      {0, false, {51267, 51268, 51269, 51270}, "タイムアウト"},
+  };
+  for (const Case& c : cases) {
+    StartAfresh();
+    script_->way = ProbeWay::kUdpOnly;
+    Set("Protocol", c.protocol);
+    Set("Timeout", 1);
+    script_->respond = Path({{kRouter1}, {kRouter2, 10, true, c.secondHopAnswersUdp}, {kTarget}});
+    const TraceOutcome run = Run();
+    EXPECT_EQ(run.result, 0);
+    ASSERT_EQ(run.rows.size(), 3u);
+    EXPECT_EQ(run.rows[0], Row("    1", "198. 18.  0.  1", "   10ms", " ( UDP )"));
+    EXPECT_EQ(run.rows[1][4], c.secondHopStatus);
+    EXPECT_EQ(run.rows[2][4], "到着 ( UDP )");
+    EXPECT_EQ(Sequences(run.sent), c.sent);
+    for (const SentProbe& probe : run.sent) EXPECT_FALSE(probe.icmp);
+    EXPECT_EQ(script_->Opened(), std::vector<ProbeUse>{ProbeUse::kEchoAndUdp});
+  }
+}
+
+TEST_F(TraceThreadTest, RowTimeIsTheMicrosecondRoundTripRoundedDown) {
+  for (const uint32_t extraUs : {0u, 1u, 999u}) {
+    StartAfresh();
+    script_->respond = [extraUs](const SentProbe& probe) -> std::vector<ScriptedAnswer> {
+      ScriptedAnswer answer = IcmpAnswer(12, 0, 0, kTarget, probe.sequence & 0xFFFF);
+      answer.extraUs = extraUs;
+      return {answer};
+    };
+    const TraceOutcome run = Run();
+    ASSERT_EQ(run.rows.size(), 1u);
+    EXPECT_EQ(run.rows[0][3], "   12ms") << extraUs;
+  }
 }
 
 TEST_F(TraceThreadTest, DestinationUnreachableEndsTheTrace) {
@@ -466,7 +511,7 @@ TEST_F(TraceThreadTest, SettingsAreTakenWhenTheTraceIsCreated) {
   Set("MaxHop", 2);
   Set("Timeout", 1);
   auto* thread = new TraceThread(store_, "198.18.2.2", 0,
-                                 std::make_unique<ScriptedTraceSockets>(script_));
+                                 std::make_unique<ScriptedProbeLayer>(script_));
   Set("MaxHop", 10);  // a dialog's OK during the run is for the next one
   StartTool(*window_, thread);
   EXPECT_EQ(window_->WaitForEnd(20000), 0);

@@ -54,6 +54,25 @@ TEST(MessageBoxes, ErrorsShowTheirTextWithTheStopIconAndOk) {
   }
 }
 
+TEST(MessageBoxes, TheAccessErrorOfARunSaysHowToAllowProbing) {
+  const QString setcap = "sudo setcap cap_net_raw+ep " + QCoreApplication::applicationFilePath();
+  for (const bool maskQuery : {false, true}) {
+    SeenBox seen;
+    AnswerNextBox(&seen, QMessageBox::Ok);
+    ShowRunError(nullptr, 10013, maskQuery);
+    const QStringList lines = seen.text.split('\n');
+    ASSERT_EQ(lines.size(), 2) << maskQuery;
+    EXPECT_EQ(lines[0], QString::fromUtf8("ソケットエラーです。    Code: WSAEACCES"));
+    EXPECT_TRUE(lines[1].contains(setcap)) << lines[1].toStdString();
+    // A datagram socket cannot send the mask request, so the range is no help there.
+    EXPECT_EQ(lines[1].contains("net.ipv4.ping_group_range"), !maskQuery) << maskQuery;
+  }
+  SeenBox other;
+  AnswerNextBox(&other, QMessageBox::Ok);
+  ShowRunError(nullptr, 4098, false);
+  EXPECT_EQ(other.text, QString::fromUtf8("ＩＰアドレスが不明か、無効です。"));
+}
+
 TEST(MessageBoxes, AQuestionAnswersYesOrNo) {
   for (const QMessageBox::StandardButton answer : {QMessageBox::Yes, QMessageBox::No}) {
     SeenBox seen;

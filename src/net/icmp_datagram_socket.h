@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "net/probe_reply.h"
+
+namespace vireo {
+
+// An ICMP datagram socket (SOCK_DGRAM/IPPROTO_ICMP), which Linux lets the
+// groups in net.ipv4.ping_group_range open without any privilege. The kernel
+// puts the socket's port into the echo identifier and hands the socket only
+// the replies that carry it; errors about our requests come from the error
+// queue (IP_RECVERR), with the sender in SO_EE_OFFENDER and our request as
+// the data. Used by one thread only; failures leave the Winsock code as
+// LastSocketError().
+class IcmpDatagramSocket {
+ public:
+  IcmpDatagramSocket();
+  ~IcmpDatagramSocket();
+  IcmpDatagramSocket(const IcmpDatagramSocket&) = delete;
+  IcmpDatagramSocket& operator=(const IcmpDatagramSocket&) = delete;
+
+  // Socket, 1 s time-outs, error queue, TTL and kernel receive times on.
+  bool Open();
+  // Port 0: the kernel picks the identifier.
+  bool Bind(uint32_t localAddress);
+  // The identifier the kernel writes into our requests; 0 before Bind.
+  uint16_t Identifier() const;
+  bool SendEcho(uint32_t destination, int ttl, uint16_t sequence, uint32_t payloadLength);
+  // Errors first, then replies; reply.type is kNothingPending when neither
+  // is queued. An error's reply.extra is 0 (the quoted TTL is not given).
+  bool ReceiveEcho(ProbeReply& reply);
+  void Close();
+
+  int Handle() const { return handle_; }
+
+ private:
+  int handle_ = -1;
+  std::vector<uint8_t> receiveBuffer_;
+};
+
+}  // namespace vireo

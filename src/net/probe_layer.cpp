@@ -1,0 +1,254 @@
+#include "net/probe_layer.h"
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <array>
+#include <cerrno>
+#include <mutex>
+#include <unordered_map>
+
+#include "net/icmp_datagram_socket.h"
+#include "net/probe_socket.h"
+#include "net/round_trip.h"
+#include "net/socket_error.h"
+#include "net/socket_options.h"
+#include "net/udp_probe_socket.h"
+
+namespace vireo {
+namespace {
+
+constexpr int32_t kAccessDenied = 10013;
+
+// Keys of the send book: which probe an answer names.
+constexpr uint32_t kEchoKey = 0;
+constexpr uint32_t kMaskKey = 0x10000;
+constexpr uint32_t kUdpKey = 0x20000;
+
+class KernelProbeLayer : public ProbeLayer {
+ public:
+  int32_t Open(ProbeUse use, uint32_t interfaceAddress) override;
+  ProbeWay Way() const override { return way_; }
+  uint16_t UdpLocalPort() const override { return udpPort_; }
+  bool SendEcho(uint32_t target, int ttl, uint16_t sequence, uint32_t payloadLength) override;
+  bool SendMaskRequest(uint32_t target, uint16_t sequence) override;
+  bool SendUdpProbe(uint32_t target, uint16_t port, int ttl, uint32_t length) override;
+  bool Receive(ClassifyMode mode, ProbeReply& reply) override;
+  void WaitForAnswer(int timeoutMs, int wakeFd) override;
+  void Sleep(int timeoutMs, int wakeFd) override;
+  void Close() override;
+
+ private:
+  int32_t OpenIcmp(ProbeUse use);
+  int32_t Fail(int32_t code) {
+    Close();
+    SetLastSocketError(code);
+    return code;
+  }
+  bool ReceiveFromSockets(ClassifyMode mode, ProbeReply& reply);
+  // Drops every queued answer of the socket that does not serve `mode`.
+  bool DropOtherAnswers(ClassifyMode mode);
+  void Book(uint32_t key, const SendStamp& stamp) { sent_[key] = stamp; }
+
+  ProbeWay way_ = ProbeWay::kRaw;
+  ProbeSocket raw_;  // its identifier is fixed when the layer is made
+  IcmpDatagramSocket datagram_;
+  UdpProbeSocket udp_;
+  uint16_t udpPort_ = 0;
+  std::unordered_map<uint32_t, SendStamp> sent_;
+};
+
+// Raw first; when that is refused, the datagram socket (never for the mask
+// request, which Linux lets no datagram socket send); when that is refused
+// too, UDP alone for the uses that can live without echo.
+int32_t KernelProbeLayer::OpenIcmp(ProbeUse use) {
+  if (raw_.Open()) {
+    way_ = ProbeWay::kRaw;
+    return 0;
+  }
+  const int32_t rawCode = LastFailureCode();
+  raw_.Close();
+  if (rawCode != kAccessDenied || use == ProbeUse::kMask) return rawCode;
+  if (use == ProbeUse::kUdp) {
+    way_ = ProbeWay::kUdpOnly;
+    return 0;
+  }
+  if (datagram_.Open()) {
+    way_ = ProbeWay::kDatagram;
+    return 0;
+  }
+  const int32_t datagramCode = LastFailureCode();
+  datagram_.Close();
+  if (datagramCode != kAccessDenied || use == ProbeUse::kEcho) return datagramCode;
+  way_ = ProbeWay::kUdpOnly;
+  return 0;
+}
+
+int32_t KernelProbeLayer::Open(ProbeUse use, uint32_t interfaceAddress) {
+  Close();
+  sent_.clear();
+  if (const int32_t code = OpenIcmp(use)) return Fail(code);
+  const bool udp = use == ProbeUse::kEchoAndUdp || use == ProbeUse::kUdp;
+  if (udp) {
+    if (!udp_.Open() || (way_ != ProbeWay::kRaw && !udp_.EnableErrorQueue())) {
+      return Fail(LastFailureCode());
+    }
+    // The port probes of a service search come and go by the dozen.
+    if (use == ProbeUse::kUdp &&
+        (!SetIntOption(udp_.Handle(), SOL_SOCKET, SO_REUSEADDR, 1) ||
+         (way_ == ProbeWay::kRaw && !SetIntOption(raw_.Handle(), SOL_SOCKET, SO_REUSEADDR, 1)))) {
+      return Fail(LastFailureCode());
+    }
+    if (!udp_.Bind(interfaceAddress, 0)) return Fail(LastFailureCode());
+    udpPort_ = udp_.LocalPort();
+  }
+  switch (way_) {
+    case ProbeWay::kRaw:
+      if (!raw_.Bind(interfaceAddress, 0) || (udp && !raw_.FilterUdpErrors(udpPort_))) {
+        return Fail(LastFailureCode());
+      }
+      break;
+    case ProbeWay::kDatagram:
+      if (!datagram_.Bind(interfaceAddress)) return Fail(LastFailureCode());
+      break;
+    case ProbeWay::kUdpOnly:
+      break;
+  }
+  return 0;
+}
+
+bool KernelProbeLayer::SendEcho(uint32_t target, int ttl, uint16_t sequence,
+                                uint32_t payloadLength) {
+  const SendStamp stamp = StampBeforeSend();
+  bool sent = false;
+  switch (way_) {
+    case ProbeWay::kRaw: sent = raw_.SendEcho(target, ttl, sequence, payloadLength); break;
+    case ProbeWay::kDatagram: sent = datagram_.SendEcho(target, ttl, sequence, payloadLength); break;
+    case ProbeWay::kUdpOnly: SetLastSocketError(kAccessDenied); break;
+  }
+  if (sent) Book(kEchoKey | sequence, stamp);
+  return sent;
+}
+
+bool KernelProbeLayer::SendMaskRequest(uint32_t target, uint16_t sequence) {
+  if (way_ != ProbeWay::kRaw) {
+    SetLastSocketError(kAccessDenied);
+    return false;
+  }
+  const SendStamp stamp = StampBeforeSend();
+  if (!raw_.SendMaskRequest(target, sequence)) return false;
+  Book(kMaskKey | sequence, stamp);
+  return true;
+}
+
+bool KernelProbeLayer::SendUdpProbe(uint32_t target, uint16_t port, int ttl, uint32_t length) {
+  const SendStamp stamp = StampBeforeSend();
+  if (!udp_.SendUdpProbe(target, port, ttl, length)) return false;
+  Book(kUdpKey | port, stamp);
+  return true;
+}
+
+bool KernelProbeLayer::DropOtherAnswers(ClassifyMode mode) {
+  ProbeReply dropped;
+  if (mode != ClassifyMode::kUdpError && udp_.Handle() >= 0) {
+    do {
+      if (!udp_.ReceiveError(dropped)) return false;
+    } while (dropped.type != kNothingPending);
+  }
+  if (mode != ClassifyMode::kEcho && datagram_.Handle() >= 0) {
+    do {
+      if (!datagram_.ReceiveEcho(dropped)) return false;
+    } while (dropped.type != kNothingPending);
+  }
+  return true;
+}
+
+bool KernelProbeLayer::ReceiveFromSockets(ClassifyMode mode, ProbeReply& reply) {
+  reply = ProbeReply{};
+  if (way_ == ProbeWay::kRaw) {
+    switch (mode) {
+      case ClassifyMode::kEcho: return raw_.ReceiveEchoReply(reply);
+      case ClassifyMode::kMask: return raw_.ReceiveMaskReply(reply);
+      case ClassifyMode::kUdpError: return raw_.ReceiveUdpError(reply);
+    }
+  }
+  if (!DropOtherAnswers(mode)) return false;
+  if (mode == ClassifyMode::kUdpError) return udp_.ReceiveError(reply);
+  if (mode == ClassifyMode::kEcho && way_ == ProbeWay::kDatagram) {
+    return datagram_.ReceiveEcho(reply);
+  }
+  reply.type = kNothingPending;
+  return true;
+}
+
+bool KernelProbeLayer::Receive(ClassifyMode mode, ProbeReply& reply) {
+  if (!ReceiveFromSockets(mode, reply)) return false;
+  if (reply.type == kNothingPending) return true;
+  uint32_t key = 0;
+  switch (mode) {
+    case ClassifyMode::kEcho: key = kEchoKey | reply.sequence; break;
+    case ClassifyMode::kMask: key = kMaskKey | reply.sequence; break;
+    case ClassifyMode::kUdpError:
+      if (reply.sequence != udpPort_) return true;  // quotes another socket's datagram
+      key = kUdpKey | (reply.extra & 0xFFFF);
+      break;
+  }
+  const auto found = sent_.find(key);
+  if (found != sent_.end()) {
+    reply.rttUs = RoundTripUs(found->second, reply.arrivalNs, MonotonicNowNs());
+  }
+  return true;
+}
+
+void KernelProbeLayer::WaitForAnswer(int timeoutMs, int wakeFd) {
+  std::array<pollfd, 4> watched{{
+      {raw_.Handle(), POLLIN, 0},
+      {datagram_.Handle(), POLLIN, 0},
+      {udp_.Handle(), POLLIN, 0},
+      {wakeFd, POLLIN, 0},
+  }};
+  while (poll(watched.data(), watched.size(), timeoutMs < 0 ? -1 : timeoutMs) < 0 &&
+         errno == EINTR) {
+  }
+  // Answers to UDP probes are ICMP errors (on the raw socket or this
+  // socket's error queue); a datagram that reaches the UDP socket itself
+  // answers nothing we asked.
+  if ((watched[2].revents & POLLIN) != 0) udp_.DiscardDatagrams();
+}
+
+void KernelProbeLayer::Sleep(int timeoutMs, int wakeFd) {
+  pollfd watched{wakeFd, POLLIN, 0};
+  while (poll(&watched, 1, timeoutMs < 0 ? 0 : timeoutMs) < 0 && errno == EINTR) {
+  }
+}
+
+void KernelProbeLayer::Close() {
+  udp_.Close();
+  datagram_.Close();
+  raw_.Close();
+  udpPort_ = 0;
+}
+
+std::mutex factoryMutex;
+ProbeLayerFactory& Factory() {
+  static ProbeLayerFactory factory;
+  return factory;
+}
+
+}  // namespace
+
+std::unique_ptr<ProbeLayer> MakeProbeLayer() {
+  {
+    std::lock_guard lock(factoryMutex);
+    if (Factory()) return Factory()();
+  }
+  return std::make_unique<KernelProbeLayer>();
+}
+
+void SetProbeLayerFactoryForTesting(ProbeLayerFactory factory) {
+  std::lock_guard lock(factoryMutex);
+  Factory() = std::move(factory);
+}
+
+}  // namespace vireo

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "net/datagram_classifier.h"
+#include "net/probe_reply.h"
+
+// The one way every engine reaches the network to probe: send an echo, an
+// address mask request or a UDP datagram with a given TTL, and take the
+// classified answers with their round-trip times. Beneath it, one of two
+// ways chosen when it opens: raw sockets when the process may open them, or
+// else what Linux allows anyone (ICMP datagram sockets where
+// net.ipv4.ping_group_range admits the user, UDP with IP_RECVERR always).
+// Sends and receives never wait; WaitForAnswer and Sleep do, and a
+// readable wake descriptor (a quit) cuts them short. Used by one thread;
+// failures return false and leave the Winsock code as LastSocketError().
+namespace vireo {
+
+enum class ProbeWay {
+  kRaw,       // raw ICMP socket (root or CAP_NET_RAW), plus UDP when asked
+  kDatagram,  // ICMP datagram socket, plus UDP with IP_RECVERR when asked
+  kUdpOnly,   // UDP with IP_RECVERR alone: no echo can be sent
+};
+
+// What an engine needs the layer for.
+enum class ProbeUse {
+  kEcho,        // echo requests; refused when no ICMP socket may be opened
+  kMask,        // address mask requests: raw sockets only
+  kEchoAndUdp,  // echo where allowed, and UDP probes (the route trace)
+  kUdp,         // UDP probes and their errors (the UDP service search)
+};
+
+class ProbeLayer {
+ public:
+  virtual ~ProbeLayer() = default;
+
+  // Opens what `use` needs, bound to (interfaceAddress, any port): 0, or the
+  // error code with everything closed again. A refusal of every way that
+  // would serve is 10013.
+  virtual int32_t Open(ProbeUse use, uint32_t interfaceAddress) = 0;
+  virtual ProbeWay Way() const = 0;
+  bool CanSendEcho() const { return Way() != ProbeWay::kUdpOnly; }
+  // Local port of the UDP socket, host order.
+  virtual uint16_t UdpLocalPort() const = 0;
+
+  virtual bool SendEcho(uint32_t target, int ttl, uint16_t sequence, uint32_t payloadLength) = 0;
+  virtual bool SendMaskRequest(uint32_t target, uint16_t sequence) = 0;
+  virtual bool SendUdpProbe(uint32_t target, uint16_t port, int ttl, uint32_t length) = 0;
+  // The first queued answer of this mode; answers of the other modes met on
+  // the way are dropped. reply.type is kNothingPending when none is queued.
+  // reply.rttUs is the answered probe's round trip in microseconds.
+  virtual bool Receive(ClassifyMode mode, ProbeReply& reply) = 0;
+
+  // Blocks until an answer may be queued, wakeFd is readable or timeoutMs
+  // has passed (negative: no limit), whichever comes first.
+  virtual void WaitForAnswer(int timeoutMs, int wakeFd) = 0;
+  // Blocks until wakeFd is readable or timeoutMs has passed.
+  virtual void Sleep(int timeoutMs, int wakeFd) = 0;
+  virtual void Close() = 0;
+};
+
+// A layer on the kernel's sockets, or whatever the test factory makes.
+std::unique_ptr<ProbeLayer> MakeProbeLayer();
+
+// Tests replace what MakeProbeLayer makes (an empty function restores the
+// kernel's layer).
+using ProbeLayerFactory = std::function<std::unique_ptr<ProbeLayer>()>;
+void SetProbeLayerFactoryForTesting(ProbeLayerFactory factory);
+
+}  // namespace vireo

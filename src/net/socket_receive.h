@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// One datagram (or one queued ICMP error) taken without waiting, with what
+// the kernel says about it in control messages.
+namespace vireo {
+
+struct ReceivedDatagram {
+  std::size_t length = 0;   // bytes placed in the buffer (a longer datagram is cut)
+  uint32_t peer = 0;        // msg_name address, network order; for an error: the probe's destination
+  uint16_t peerPort = 0;    // msg_name port, host order; for an error: the probe's destination port
+  int64_t arrivalNs = 0;    // kernel receive time (CLOCK_REALTIME); 0 when none was given
+  int ttl = -1;             // IP_TTL control message, -1 when none
+  // Error-queue entries only: an ICMP error about one of our datagrams.
+  bool icmpError = false;
+  uint8_t errorType = 0;
+  uint8_t errorCode = 0;
+  uint32_t offender = 0;    // the ICMP error's sender, network order
+};
+
+enum class ReceiveOutcome { kTaken, kNothing, kFailed };
+
+// recvmsg(MSG_DONTWAIT), from the error queue when errorQueue is set.
+// kFailed leaves the Winsock code as LastSocketError(). Error-queue entries
+// that are not ICMP errors (local send errors) come back with icmpError false.
+ReceiveOutcome ReceiveDatagram(int handle, uint8_t* buffer, std::size_t size, bool errorQueue,
+                               ReceivedDatagram& out);
+
+// SO_TIMESTAMPNS on: every datagram then carries its kernel receive time.
+bool EnableReceiveTimestamps(int handle);
+
+}  // namespace vireo

@@ -1,0 +1,144 @@
+#include "net/probe_layer.h"
+
+#include <gtest/gtest.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "net/round_trip.h"
+#include "net/socket_error.h"
+#include "support/thread_credentials.h"
+#include "tests/net/hex_bytes.h"
+#include "tests/net/socket_test_support.h"
+
+namespace vireo {
+namespace {
+
+using testing::Address;
+
+const uint32_t kLoopback = Address(127, 0, 0, 1);
+
+TEST(RoundTrip, KernelArrivalTimeWhereItFitsElseTheReceiveCall) {
+  struct Case {
+    const char* what;
+    int64_t arrivalRealNs;  // 0: no kernel time
+    int64_t receiveMonotonicNs;
+    int64_t rttUs;
+  };
+  const SendStamp sent{1'000'000'000'000, 5'000'000};
+  const Case cases[] = {
+      {"kernel time", sent.realNs + 20'100'999, sent.monotonicNs + 25'000'000, 20'100},
+      {"rounded down", sent.realNs + 999, sent.monotonicNs + 5'000, 0},
+      {"no kernel time", 0, sent.monotonicNs + 7'000'500, 7'000},
+      {"wall clock stepped back", sent.realNs - 1'000, sent.monotonicNs + 3'000'000, 3'000},
+      {"wall clock stepped ahead", sent.realNs + 90'000'000, sent.monotonicNs + 2'000'000, 2'000},
+      {"kernel time equals the receive call", sent.realNs + 4'000'000,
+       sent.monotonicNs + 4'000'000, 4'000},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RoundTripUs(sent, c.arrivalRealNs, c.receiveMonotonicNs), c.rttUs) << c.what;
+  }
+  EXPECT_EQ(RowMilliseconds(12'999, 100, 200), 12u);
+  EXPECT_EQ(RowMilliseconds(-1, 0xFFFFFFF0u, 0x10u), 32u);  // ticks, across the wrap
+}
+
+// The first answer of this mode within three seconds.
+std::optional<ProbeReply> Await(ProbeLayer& layer, ClassifyMode mode) {
+  const int wake = eventfd(0, EFD_CLOEXEC);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  std::optional<ProbeReply> answer;
+  for (;;) {
+    ProbeReply reply;
+    if (!layer.Receive(mode, reply)) break;
+    if (reply.type != kNothingPending) {
+      answer = reply;
+      break;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    layer.WaitForAnswer(static_cast<int>(left.count()), wake);
+  }
+  close(wake);
+  return answer;
+}
+
+enum class Rights { kRoot, kPingGroup, kNone };
+
+// Every use of the layer under each set of rights, on loopback: which way it
+// takes (or 10013), and that echo and UDP probes come back through it with
+// the same fields and a round-trip time.
+TEST(ProbeLayer, EachUseTakesTheWayItsRightsAllow) {
+  using Expected = std::variant<ProbeWay, int32_t>;
+  struct Case {
+    Rights rights;
+    ProbeUse use;
+    Expected expected;
+  };
+  const Case cases[] = {
+      {Rights::kRoot, ProbeUse::kEcho, ProbeWay::kRaw},
+      {Rights::kRoot, ProbeUse::kMask, ProbeWay::kRaw},
+      {Rights::kRoot, ProbeUse::kEchoAndUdp, ProbeWay::kRaw},
+      {Rights::kRoot, ProbeUse::kUdp, ProbeWay::kRaw},
+      {Rights::kPingGroup, ProbeUse::kEcho, ProbeWay::kDatagram},
+      {Rights::kPingGroup, ProbeUse::kMask, 10013},
+      {Rights::kPingGroup, ProbeUse::kEchoAndUdp, ProbeWay::kDatagram},
+      {Rights::kPingGroup, ProbeUse::kUdp, ProbeWay::kUdpOnly},
+      {Rights::kNone, ProbeUse::kEcho, 10013},
+      {Rights::kNone, ProbeUse::kMask, 10013},
+      {Rights::kNone, ProbeUse::kEchoAndUdp, ProbeWay::kUdpOnly},
+      {Rights::kNone, ProbeUse::kUdp, ProbeWay::kUdpOnly},
+  };
+  for (const Case& c : cases) {
+    const std::string what = "rights " + std::to_string(static_cast<int>(c.rights)) + " use " +
+                             std::to_string(static_cast<int>(c.use));
+    RUN_IN_PRIVATE_LOOPBACK([&] {
+      if (c.rights != Rights::kRoot) {
+        ASSERT_TRUE(testing::SetPingGroupRange(c.rights == Rights::kPingGroup)) << what;
+        ASSERT_TRUE(testing::DropThreadToNobody()) << what;
+      }
+      const std::unique_ptr<ProbeLayer> layer = MakeProbeLayer();
+      const int32_t code = layer->Open(c.use, 0);
+      if (std::holds_alternative<int32_t>(c.expected)) {
+        EXPECT_EQ(code, std::get<int32_t>(c.expected)) << what;
+        return;
+      }
+      ASSERT_EQ(code, 0) << what;
+      EXPECT_EQ(layer->Way(), std::get<ProbeWay>(c.expected)) << what;
+      if (c.use == ProbeUse::kEcho || c.use == ProbeUse::kEchoAndUdp) {
+        ASSERT_EQ(layer->CanSendEcho(), layer->Way() != ProbeWay::kUdpOnly);
+      }
+      if (layer->CanSendEcho() && c.use != ProbeUse::kMask && c.use != ProbeUse::kUdp) {
+        ASSERT_TRUE(layer->SendEcho(kLoopback, 64, 7, 16)) << what << LastSocketError();
+        const auto reply = Await(*layer, ClassifyMode::kEcho);
+        ASSERT_TRUE(reply) << what;
+        EXPECT_EQ(*reply, (ProbeReply{kLoopback, 0, 0, 64, 7, 0})) << what;
+        EXPECT_GE(reply->rttUs, 0) << what;
+        EXPECT_LT(reply->rttUs, 1'000'000) << what;
+      }
+      if (c.use == ProbeUse::kEchoAndUdp || c.use == ProbeUse::kUdp) {
+        const uint16_t localPort = layer->UdpLocalPort();
+        ASSERT_NE(localPort, 0) << what;
+        // Nothing listens on 33434 in this namespace.
+        ASSERT_TRUE(layer->SendUdpProbe(kLoopback, 33434, 64, 8)) << what << LastSocketError();
+        const auto reply = Await(*layer, ClassifyMode::kUdpError);
+        ASSERT_TRUE(reply) << what;
+        EXPECT_EQ(*reply, (ProbeReply{kLoopback, 3, 3, 64, localPort, 33434})) << what;
+        EXPECT_GE(reply->rttUs, 0) << what;
+      }
+      if (c.use == ProbeUse::kMask) {
+        EXPECT_TRUE(layer->SendMaskRequest(kLoopback, 1)) << what;
+      } else if (layer->Way() != ProbeWay::kRaw) {
+        EXPECT_FALSE(layer->SendMaskRequest(kLoopback, 1)) << what;
+        EXPECT_EQ(LastSocketError(), 10013) << what;
+      }
+    });
+  }
+}
+
+}  // namespace
+}  // namespace vireo

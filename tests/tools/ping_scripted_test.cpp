@@ -1,0 +1,153 @@
+// The connection test and host search on a scripted probe layer: the order
+// of rows, retirement, late and foreign answers, round-trip rounding and the
+// ways the system may allow, without a lab.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include "support/scripted_probe_layer.h"
+#include "tools/ping_test_support.h"
+#include "workers/scripted_resolver.h"
+
+namespace vireo {
+namespace {
+
+using testing::PingStart;
+using testing::ProbeScript;
+using testing::RecordingWindow;
+using testing::RunPing;
+using testing::ScopedScriptedLayers;
+using testing::ScriptedAnswer;
+using testing::ScriptedClock;
+using testing::SentProbe;
+using testing::TempSettings;
+
+const uint32_t kTarget = inet_addr("198.18.2.2");
+const uint32_t kRouter = inet_addr("198.18.0.1");
+
+ScriptedAnswer Echo(uint32_t delayMs, uint32_t from, uint16_t sequence, int type = 0,
+                    uint32_t extraUs = 0) {
+  ScriptedAnswer answer;
+  answer.delayMs = delayMs;
+  answer.extraUs = extraUs;
+  answer.reply.type = type;
+  answer.reply.responder = from;
+  answer.reply.sequence = sequence;
+  answer.reply.ttl = 62;
+  return answer;
+}
+
+struct PingOutcome {
+  int32_t result = -1;
+  std::vector<std::vector<std::string>> rows;
+  std::vector<SentProbe> sent;
+};
+
+class PingScriptedTest : public ::testing::Test {
+ protected:
+  PingScriptedTest() {
+    settings_.Set("PingSettings", "NS Lookup", 0);
+    settings_.Set("PingSettings", "TestCount", 4);
+    settings_.Set("PingSettings", "TestDelay", 100);
+    settings_.Set("PingSettings", "Timeout", 1);
+  }
+
+  PingOutcome Run(const PingStart& start = {"198.18.2.2"}) {
+    RecordingWindow window;
+    PingOutcome outcome;
+    outcome.result = RunPing(window, settings_, start);
+    outcome.rows = window.RowTexts();
+    outcome.sent = script_->Sent();
+    return outcome;
+  }
+
+  ScriptedClock clock_{0xFFFFFE00u};  // the run crosses the tick counter's wrap
+  std::shared_ptr<ProbeScript> script_ = std::make_shared<ProbeScript>();
+  ScopedScriptedLayers layers_{script_};
+  TempSettings settings_;
+};
+
+std::vector<std::string> Row(const char* number, const char* address, const char* time,
+                             const char* ttl, const char* status) {
+  return {number, address, "", time, ttl, status};
+}
+
+TEST_F(PingScriptedTest, AnswersBecomeRowsAsTheyComeAndATimeoutWhenItsProbeRetires) {
+  // Probe 1 answers after probe 2; probe 3 never; probe 4 twice.
+  script_->respond = [](const SentProbe& probe) -> std::vector<ScriptedAnswer> {
+    const uint16_t s = static_cast<uint16_t>(probe.sequence);
+    switch (s) {
+      case 0: return {Echo(250, kTarget, s)};
+      case 1: return {Echo(20, kTarget, s, 0, 999)};
+      case 2: return {};
+      default: return {Echo(5, kTarget, s), Echo(7, kTarget, s)};
+    }
+  };
+  const PingOutcome run = Run();
+  EXPECT_EQ(run.result, 0);
+  ASSERT_EQ(run.rows.size(), 5u);
+  EXPECT_EQ(run.rows[0], Row("    2", "198. 18.  2.  2", "   20ms", " 62", "ＯＫ"));
+  EXPECT_EQ(run.rows[1], Row("    1", "198. 18.  2.  2", "  250ms", " 62", "ＯＫ"));
+  EXPECT_EQ(run.rows[2], Row("    4", "198. 18.  2.  2", "    5ms", " 62", "ＯＫ"));
+  EXPECT_EQ(run.rows[3], Row("    4", "198. 18.  2.  2", "    7ms", " 62", "ＯＫ"));
+  EXPECT_EQ(run.rows[4], Row("    3", "", "", "", "タイムアウト"));
+  ASSERT_EQ(run.sent.size(), 4u);
+  for (std::size_t i = 0; i < run.sent.size(); ++i) {
+    EXPECT_EQ(run.sent[i].sequence, i);
+    EXPECT_EQ(run.sent[i].destination, kTarget);
+    EXPECT_EQ(run.sent[i].ttl, 64);
+  }
+  EXPECT_EQ(run.sent[1].tick - run.sent[0].tick, 100u);
+  EXPECT_EQ(script_->Opened(), std::vector<ProbeUse>{ProbeUse::kEcho});
+}
+
+TEST_F(PingScriptedTest, LateForeignAndErrorAnswers) {
+  settings_.Set("PingSettings", "TestCount", 2);
+  script_->respond = [](const SentProbe& probe) -> std::vector<ScriptedAnswer> {
+    const uint16_t s = static_cast<uint16_t>(probe.sequence);
+    if (s == 0) {
+      return {Echo(1000, kTarget, s),      // at the timeout: too late
+              Echo(6, kTarget, 0x7777)};   // a sequence never sent
+    }
+    // While probe 1 waits for its timeout, probe 2's answers are taken.
+    return {Echo(3, kRouter, s, 0, 999),   // from another address
+            Echo(4, kRouter, s, 11)};      // time exceeded
+  };
+  const PingOutcome run = Run();
+  EXPECT_EQ(run.result, 0);
+  ASSERT_EQ(run.rows.size(), 3u);
+  EXPECT_EQ(run.rows[0], Row("    2", "198. 18.  0.  1", "    3ms", " 62", "別アドレスから応答"));
+  EXPECT_EQ(run.rows[1], Row("    2", "198. 18.  0.  1", "    4ms", " 62", "転送時間超過"));
+  EXPECT_EQ(run.rows[2], Row("    1", "", "", "", "タイムアウト"));
+}
+
+TEST_F(PingScriptedTest, WaysTheSystemAllows) {
+  struct Case {
+    ProbeWay way;
+    int hostSearch;
+    uint32_t mask;  // host search: 0 asks the target
+    int32_t result;
+  };
+  const Case cases[] = {
+      {ProbeWay::kDatagram, 0, 0, 0},
+      {ProbeWay::kUdpOnly, 0, 0, 10013},
+      {ProbeWay::kDatagram, 1, inet_addr("255.255.255.252"), 0},
+      {ProbeWay::kUdpOnly, 1, inet_addr("255.255.255.252"), 10013},
+      // The mask request needs raw sockets whatever else is allowed.
+      {ProbeWay::kDatagram, 1, 0, 10013},
+  };
+  for (const Case& c : cases) {
+    script_ = std::make_shared<ProbeScript>();
+    ScopedScriptedLayers layers(script_);
+    script_->way = c.way;
+    script_->respond = [](const SentProbe& probe) -> std::vector<ScriptedAnswer> {
+      return {Echo(2, probe.destination, static_cast<uint16_t>(probe.sequence))};
+    };
+    const PingOutcome run = Run({"198.18.2.2", 0, c.hostSearch, c.mask});
+    EXPECT_EQ(run.result, c.result) << static_cast<int>(c.way) << " " << c.hostSearch;
+    EXPECT_EQ(run.rows.empty(), c.result != 0);
+    for (const SentProbe& probe : run.sent) EXPECT_FALSE(probe.mask);
+  }
+}
+
+}  // namespace
+}  // namespace vireo
