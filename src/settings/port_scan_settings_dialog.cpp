@@ -78,6 +78,17 @@ PortScanSettingsDialog::PortScanSettingsDialog(const SettingsStore& store, HelpR
   Load();
 }
 
+PortScanSettingsDialog::~PortScanSettingsDialog() {
+  // The controls outlive this part of the dialog: a port field that loses
+  // the focus while a shown dialog goes must not call back into it.
+  for (NumericField* field : {startPort_, endPort_}) {
+    field->disconnect(this);
+    field->Edit()->disconnect(this);
+  }
+  tcp_->disconnect(this);
+  inquiryType_->disconnect(this);
+}
+
 void PortScanSettingsDialog::Load() {
   const int inquiry = ReadKey("InquiryType", kInquiryType);
   inquiryType_->setCurrentIndex(inquiry >= 0 && inquiry < inquiryType_->count() ? inquiry : -1);

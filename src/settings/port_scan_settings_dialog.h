@@ -20,6 +20,7 @@ class PortScanSettingsDialog : public SettingsDialog {
 
   explicit PortScanSettingsDialog(const SettingsStore& store, HelpRequest help = {},
                                   QWidget* parent = nullptr);
+  ~PortScanSettingsDialog() override;
 
  protected:
   void RestoreDefaults() override;

@@ -29,6 +29,17 @@ TEST_F(PortScanSettingsDialogTest, LeavingTheStartPortKeepsTheEndWithin2999) {
   EXPECT_EQ(beeps_, 0);
 }
 
+TEST_F(PortScanSettingsDialogTest, AShownDialogGoesWithoutCallingBackIntoItself) {
+  // A port being typed loses the focus while the dialog is destroyed; the
+  // span rule must not run on a dialog that is half gone.
+  TypeInto(StartPort(), "5000");
+  ASSERT_TRUE(StartPort()->hasFocus());
+  int endChanges = 0;
+  QObject::connect(EndPort(), &QLineEdit::textChanged, [&endChanges] { ++endChanges; });
+  dialog_.reset();
+  EXPECT_EQ(endChanges, 0);
+}
+
 TEST_F(PortScanSettingsDialogTest, SteppingTheEndPortDragsTheStartAlong) {
   TypeAndLeave(StartPort(), "300");
   TypeAndLeave(EndPort(), "3299");
