@@ -24,16 +24,22 @@ std::string Convert(const char* to, const char* from, std::string_view input,
     out.append(buffer.data(), buffer.size() - outLeft);
     if (rc != static_cast<std::size_t>(-1)) break;
     if (errno == E2BIG) continue;
-    // EILSEQ or EINVAL: skip one unusable input character.
+    // EILSEQ or EINVAL: one replacement for one unusable input character.
+    // A byte that cannot continue the character starts the next one.
     out.append(replacement);
+    const std::string_view rest(in, inLeft);
     std::size_t skip = 1;
-    if (badInputWidth == 0) {  // UTF-8 input: skip the whole sequence
-      const auto lead = static_cast<unsigned char>(*in);
-      skip = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    } else if (IsCp932LeadByte(static_cast<unsigned char>(*in)) && inLeft >= 2) {
-      skip = 2;
+    if (badInputWidth == 0) {  // UTF-8 input: the lead and its continuation bytes
+      const auto lead = static_cast<unsigned char>(rest[0]);
+      const std::size_t width = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+      while (skip < width && skip < rest.size() &&
+             (static_cast<unsigned char>(rest[skip]) & 0xC0) == 0x80) {
+        ++skip;
+      }
+    } else if (rest.size() >= 2 && IsCp932LeadByte(static_cast<unsigned char>(rest[0])) &&
+               IsCp932TrailByte(static_cast<unsigned char>(rest[1]))) {
+      skip = 2;  // a well-formed pair without a character
     }
-    if (skip > inLeft) skip = inLeft;
     in += skip;
     inLeft -= skip;
   }
@@ -45,6 +51,10 @@ std::string Convert(const char* to, const char* from, std::string_view input,
 
 bool IsCp932LeadByte(unsigned char b) {
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+bool IsCp932TrailByte(unsigned char b) {
+  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
 }
 
 std::string Utf8ToCp932(std::string_view utf8) {

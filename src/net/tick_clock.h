@@ -27,6 +27,13 @@ inline int32_t SecondsToMilliseconds(int seconds) {
                                                   std::numeric_limits<int32_t>::max()));
 }
 
+// What is left of a limit after `elapsed` ms, as a poll() timeout: never
+// negative, and computed wide so that no stored limit can overflow it.
+inline int MillisecondsLeft(int32_t limitMs, int32_t elapsedMs) {
+  return static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(limitMs) - elapsedMs, 0,
+                                              std::numeric_limits<int32_t>::max()));
+}
+
 inline bool TimedOut(uint32_t startTick, uint32_t now, int32_t limitMs) {
   return TicksBetween(startTick, now) >= limitMs;
 }

@@ -118,17 +118,21 @@ int32_t PingThread::Probe() {
   pollfd quitWait{CurrentThreadQueue().WakeFd(), POLLIN, 0};
   bool running = true;
   bool waitingLamp = false;
+  int32_t probeResult = 0;
   int32_t result = 0;
   for (;;) {
-    if (!running && formatted_ == queue_.Count()) break;
+    // After a failed send the answers queued before it are still shown.
+    if (!running && formatted_ == queue_.Count()) {
+      result = probeResult;
+      break;
+    }
     if (QuitRequested()) {
       result = 1;
       break;
     }
     if (running && sendReceive->Ended()) {
       running = false;
-      result = sendReceive->Join();
-      if (result != 0) break;
+      probeResult = sendReceive->Join();
     }
     const bool waiting = queue_.Count() - formatted_ > 0;
     if (waiting != waitingLamp) {

@@ -1,7 +1,7 @@
 // LookupServiceInfo: a port's service name and description by the search's
 // inquiry type. Runs on the tool thread (rows) and on the dispatcher (the
 // only-known-ports check) at the same time; the dictionary is read-only and
-// the system inquiry takes turns under ServiceLookupLock.
+// the system inquiry takes turns under ServiceLookupTurn.
 #include "net/socket_error.h"
 #include "tools/service_dictionary.h"
 #include "tools/service_search_thread.h"

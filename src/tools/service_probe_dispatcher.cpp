@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <new>
 
 #include "net/probe_reply.h"
 #include "net/probe_layer.h"
@@ -22,6 +23,7 @@ constexpr int kEchoCount = 3;
 constexpr int kEchoSpacingMs = 200;
 constexpr int32_t kContinueQuestion = 1030;
 constexpr int32_t kThreadStartFailed = 9997;
+constexpr int32_t kOutOfMemory = 9999;
 constexpr int kProbeQuitWaitMs = 10000;
 constexpr int32_t kNoIcmpAllowed = 10013;
 
@@ -109,7 +111,8 @@ int32_t ProbeDispatcher::CheckReachability() {
     }
     const int32_t elapsed = TicksBetween(startTick, TickCount());
     if (elapsed > timeoutMs) break;
-    layer->WaitForAnswer(timeoutMs - elapsed + 1, wakeFd);
+    // At least a millisecond, so that the wait ends past the timeout.
+    layer->WaitForAnswer(std::max(1, MillisecondsLeft(timeoutMs, elapsed)), wakeFd);
   }
   layer->Close();
   search_.SetLamp(kReceiveLamp, false);
@@ -148,8 +151,14 @@ int32_t ProbeDispatcher::Launch(int slot, uint16_t port) {
   probe.target = search_.target_;
   probe.port = port;
   probe.oneByteDatagram = settings.oneByteDatagram != 0 ? 1 : 0;
-  auto thread = std::make_unique<PortProbeThread>(
-      settings.tcpMode != 0 ? &TcpConnectProbe : &UdpPortProbe, probe, completion_);
+  std::unique_ptr<PortProbeThread> thread;
+  try {
+    thread = std::make_unique<PortProbeThread>(
+        settings.tcpMode != 0 ? &TcpConnectProbe : &UdpPortProbe, probe, completion_);
+  } catch (const std::bad_alloc&) {
+    search_.SetLamp(kSendLamp, false);
+    return kOutOfMemory;
+  }
   if (!thread->Start()) {
     search_.SetLamp(kSendLamp, false);
     return kThreadStartFailed;
@@ -216,7 +225,7 @@ int32_t ProbeDispatcher::ProbeLoop() {
     if (skippedPort) {
       timeoutMs = 0;
     } else if (std::abs(offset) < total && FreeSlot() >= 0) {
-      timeoutMs = std::max(0, settings.testDelayMs - TicksBetween(lastLaunch, TickCount()));
+      timeoutMs = MillisecondsLeft(settings.testDelayMs, TicksBetween(lastLaunch, TickCount()));
     }
     WaitForEvent(timeoutMs);
   }

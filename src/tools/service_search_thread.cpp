@@ -1,5 +1,7 @@
 #include "tools/service_search_thread.h"
 
+#include <new>
+
 #include "net/ipv4_address.h"
 #include "net/socket_error.h"
 #include "net/tick_clock.h"
@@ -11,7 +13,7 @@ namespace vireo {
 namespace {
 
 constexpr int32_t kThreadStartFailed = 9997;
-constexpr int32_t kRowRefused = 9999;
+constexpr int32_t kOutOfMemory = 9999;
 constexpr int kWaitingDataLamp = 2;
 // Rows reach the list at most this often.
 constexpr int32_t kRowPaceMs = 50;
@@ -50,7 +52,7 @@ int32_t ServiceSearchThread::MakeNextRow(bool* madeRow) {
       return LastSocketError();
     }
     if (!PostResultRow(plan->state, {portText, name, description, plan->status, {}, {}})) {
-      return kRowRefused;
+      return kOutOfMemory;
     }
     *madeRow = true;
   }
@@ -69,7 +71,11 @@ int32_t ServiceSearchThread::RunTool() {
   if (!ResolveHostAddress(input_, &target_)) return LastSocketError();
   if (const int32_t rejected = CheckProbeTarget(target_)) return rejected;
 
-  dispatcher_ = std::make_unique<ProbeDispatcher>(*this);
+  try {
+    dispatcher_ = std::make_unique<ProbeDispatcher>(*this);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
   if (!dispatcher_->Start()) {
     dispatcher_.reset();
     return kThreadStartFailed;

@@ -6,10 +6,13 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <cstring>
 #include <thread>
+#include <optional>
 #include <type_traits>
+#include <utility>
 
 #include "net/cp932.h"
 #include "net/ipv4_address.h"
@@ -22,19 +25,34 @@ namespace vireo {
 
 std::atomic<int32_t> ProbeTotal{0};
 
-std::mutex& HostLookupLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-std::mutex& ServiceLookupLock() {
-  static std::mutex lock;
-  return lock;
-}
-
 namespace {
+
 std::atomic<uint32_t> nextThreadId{1};
+
+// Holds a lookup turn until it goes out of scope.
+class TurnHeld {
+ public:
+  explicit TurnHeld(LookupTurn& turn) : turn_(&turn) {}
+  TurnHeld(TurnHeld&& other) noexcept : turn_(std::exchange(other.turn_, nullptr)) {}
+  TurnHeld& operator=(TurnHeld&&) = delete;
+  ~TurnHeld() {
+    if (turn_ != nullptr) turn_->Give();
+  }
+
+ private:
+  LookupTurn* turn_;
+};
+
+// The turn, or nothing (the stop code 1 set) when a quit came first.
+std::optional<TurnHeld> TakeTurn(LookupTurn& turn) {
+  if (!turn.Take(CurrentThreadQueue())) {
+    SetLastSocketError(1);
+    return std::nullopt;
+  }
+  return std::optional<TurnHeld>(std::in_place, turn);
 }
+
+}  // namespace
 
 struct CToolThread::StartGate {
   std::mutex mutex;
@@ -101,15 +119,21 @@ void CToolThread::ThreadMain() {
 
 bool CToolThread::PostResultRow(int32_t state, const RowTexts& texts) {
   if (rowsPosted_.load() >= kMaxRowsPerRun) return false;
-  auto row = std::make_unique<ResultRow>();
-  row->state = state;
-  for (int i = 0; i < ResultRow::kColumnCount; ++i) {
-    const std::string cp932 = Utf8ToCp932(texts[i]);
-    const std::string_view cut = CutCp932(cp932, ResultRow::kWidths[i] - 1);
-    std::memcpy(row->Column(i), cut.data(), cut.size());
-    row->Column(i)[cut.size()] = '\0';
+  // Exhausted memory refuses the row like a full list does: the caller
+  // ends the run with its out-of-memory code.
+  try {
+    auto row = std::make_unique<ResultRow>();
+    row->state = state;
+    for (int i = 0; i < ResultRow::kColumnCount; ++i) {
+      const std::string cp932 = Utf8ToCp932(texts[i]);
+      const std::string_view cut = CutCp932(cp932, ResultRow::kWidths[i] - 1);
+      std::memcpy(row->Column(i), cut.data(), cut.size());
+      row->Column(i)[cut.size()] = '\0';
+    }
+    owner_->PostToolRow(threadId_, std::move(row));
+  } catch (const std::bad_alloc&) {
+    return false;
   }
-  owner_->PostToolRow(threadId_, std::move(row));
   rowsPosted_.fetch_add(1);
   return true;
 }
@@ -195,7 +219,8 @@ bool CToolThread::ResolveHostAddress(const std::string& text, uint32_t* address)
 }
 
 bool CToolThread::LookupHostName(uint32_t address, std::string* name) {
-  std::lock_guard lock(HostLookupLock());
+  const std::optional<TurnHeld> turn = TakeTurn(HostLookupTurn());
+  if (!turn) return false;
   if (auto cached = hostNames_.find(address); cached != hostNames_.end()) {
     *name = cached->second;
     return true;
@@ -208,7 +233,8 @@ bool CToolThread::LookupHostName(uint32_t address, std::string* name) {
 }
 
 bool CToolThread::LookupServiceName(uint16_t port, bool tcp, std::string* name) {
-  std::lock_guard lock(ServiceLookupLock());
+  const std::optional<TurnHeld> turn = TakeTurn(ServiceLookupTurn());
+  if (!turn) return false;
   const ServiceEntry* entry = nullptr;
   if (!AwaitRequested(owner_->RequestServiceByPort(threadId_, port, tcp), &entry)) return false;
   *name = entry ? TrimTrailingWhiteSpace(entry->name) : std::string(kUnknownName);

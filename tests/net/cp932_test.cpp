@@ -18,6 +18,25 @@ TEST(Cp932, ReplacesWhatHasNoForm) {
   EXPECT_EQ(Cp932ToUtf8("a\x80z"), "a\xEF\xBF\xBDz");
 }
 
+TEST(Cp932, EveryCharacterAfterABadByteIsKept) {
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  const struct {
+    std::string cp932;
+    std::string utf8;
+  } cases[] = {
+      {"A\x81 BC", "A" + r + " BC"},             // lead byte before a byte that cannot trail
+      {"\x82\xA0\x81\x7Fxy", "あ" + r + "\x7Fxy"},  // ... before DEL
+      {"\x81\n\x82\xA0", r + "\nあ"},           // ... before a line break
+      {"A\xFF\xA0" "BC", "A" + r + r + "BC"},     // bytes that start nothing
+      {"A\x85\x40" "BC", "A" + r + "BC"},         // a well-formed pair without a character
+      {"AB\x81", "AB" + r},                       // cut off at the end
+  };
+  for (const auto& c : cases) EXPECT_EQ(Cp932ToUtf8(c.cp932), c.utf8) << c.utf8;
+
+  // The same for UTF-8 that is broken: a lead byte without its continuation.
+  EXPECT_EQ(Utf8ToCp932("\xE3" "AB\xF0\x9F" "C"), "?AB?C");
+}
+
 TEST(CutCp932, CutsOnlyAtCharacterBoundaries) {
   const std::string text = Utf8ToCp932("aホスト");  // 1 + 3 * 2 bytes
   const std::pair<std::size_t, std::size_t> cases[] = {

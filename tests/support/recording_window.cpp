@@ -103,6 +103,16 @@ bool RecordingWindow::WaitForLampOn(int lamp, int times, int timeoutMs) {
                            [&] { return LampOnCount(lamps_, lamp) >= times; });
 }
 
+bool RecordingWindow::WaitForLampOff(int lamp, int timeoutMs) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+    for (auto change = lamps_.rbegin(); change != lamps_.rend(); ++change) {
+      if (change->lamp == lamp) return change->state == 0 && LampOnCount(lamps_, lamp) > 0;
+    }
+    return false;
+  });
+}
+
 std::vector<ResultRow> RecordingWindow::Rows() const {
   std::lock_guard lock(mutex_);
   return rows_;

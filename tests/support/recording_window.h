@@ -45,6 +45,8 @@ class RecordingWindow : public ToolWindow {
   bool WaitForRows(std::size_t count, int timeoutMs);
   // Waits until lamp `lamp` has been switched on `times` times.
   bool WaitForLampOn(int lamp, int times, int timeoutMs);
+  // Waits until lamp `lamp`, once lit, has been switched off.
+  bool WaitForLampOff(int lamp, int timeoutMs);
 
   std::vector<ResultRow> Rows() const;
   // Column texts of every row, converted to UTF-8.

@@ -277,6 +277,35 @@ TEST(PingLab, SendFailureEndsTheRunWithItsSocketError) {
   EXPECT_TRUE(AllLampsOff(window));
 }
 
+TEST(PingLab, AnswersQueuedBeforeAFailedSendAreStillShown) {
+  LAB_REQUIRE();
+  lab::ChainLab chain;
+  // The third request (sequence 2) is refused on its way out.
+  chain.lab.Nft(chain.client,
+                "table ip vireo_ping_refuse {\n"
+                "  chain out { type filter hook output priority 0;\n"
+                "    icmp type echo-request icmp sequence 2 counter drop\n"
+                "  }\n"
+                "}\n");
+  const auto inside = chain.lab.Enter(chain.client);
+  // Held names keep the first two answers queued until the sender has failed.
+  auto resolver = NamesOf(chain);
+  resolver->HoldAnswers();
+  RecordingWindow window(resolver);
+  TempSettings settings;
+  settings.Set(kSection, "TestCount", 5).Set(kSection, "TestDelay", 100);
+  auto queue = StartPing(window, settings, {chain.targetAddress});
+  ASSERT_TRUE(window.WaitForLampOff(3, 5000)) << "the send lamp goes off with the failure";
+  resolver->ReleaseAnswers();
+  EXPECT_EQ(window.WaitForEnd(5000), std::optional<int32_t>(10013));  // WSAEACCES
+  const auto rows = window.RowTexts();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][0], Number(1));
+  EXPECT_EQ(rows[1][0], Number(2));
+  EXPECT_EQ(chain.lab.NftCounters(chain.client, "vireo_ping_refuse"), std::vector<int>{1});
+  EXPECT_TRUE(AllLampsOff(window));
+}
+
 TEST(PingLab, StopEndsTheRunWithOneWhileProbingOrLookingUp) {
   LAB_REQUIRE();
   lab::ChainLab chain;

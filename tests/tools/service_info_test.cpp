@@ -1,5 +1,10 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -150,6 +155,38 @@ TEST(ServiceSearchRun, TargetsThatAreNoClassAToCHostEndTheRunBeforeAnyProbe) {
     EXPECT_TRUE(window.Rows().empty()) << c.target;
     EXPECT_TRUE(window.Questions().empty()) << c.target;
   }
+}
+
+// Any stored Timeout or TestDelay runs without overflowing a wait: the
+// sanitizer build fails on the first signed overflow.
+TEST(ServiceSearchRun, TimeoutsAndDelaysAtTheIntLimitsRunOverLoopback) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 8), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const int port = ntohs(address.sin_port);
+
+  struct Case {
+    int timeout, delay, ports;  // a delay of 24 days fits one port only
+  } cases[] = {{INT_MAX, 200, 2}, {2147484, INT_MIN, 2}, {INT_MIN, INT_MAX, 1}, {-1, -1, 2}};
+  for (const auto& [timeout, delay, ports] : cases) {
+    TempSettings file(testing::kPortScanSection,
+                      {{"Timeout", timeout}, {"TestDelay", delay}, {"StartPort", port},
+                       {"EndPort", port + ports - 1}, {"InquiryType", 2}});
+    RecordingWindow window(std::make_shared<ScriptedResolver>());
+    window.AnswerQuestions(true);  // a timeout below zero never waits for the echo
+    StartTool(window, new ServiceSearchThread(file.Store(), "127.0.0.1", 0));
+    EXPECT_EQ(window.WaitForEnd(10000), std::optional<int32_t>(0)) << timeout << ", " << delay;
+    if (timeout < 0) continue;  // every probe times out at once
+    const auto rows = window.RowTexts();
+    ASSERT_EQ(rows.size(), 1u) << timeout << ", " << delay;
+    EXPECT_EQ(rows[0][0], std::to_string(port));
+  }
+  close(listener);
 }
 
 }  // namespace

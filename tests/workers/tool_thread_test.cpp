@@ -308,6 +308,32 @@ TEST(ToolThread, LookupsFromTwoThreadsOfOneToolTakeTurns) {
   EXPECT_EQ(window.HostRequests(), kLookups) << "the cache is shared by the tool's threads";
 }
 
+// A name service that hangs holds one thread's lookup; a stop of another
+// thread that waits for its turn still ends that thread at once.
+TEST(ToolThread, AStopIsNotHeldByAnotherThreadsLookup) {
+  auto resolver = std::make_shared<ScriptedResolver>();
+  resolver->HoldAnswers();
+  RecordingWindow window(resolver);
+  std::shared_ptr<ThreadQueue> queue;
+  auto* tool = new ScriptedTool([&](ScriptedTool& self) {
+    std::string held, waited;
+    std::thread holder([&] { self.LookupServiceName(80, true, &held); });
+    window.WaitForLampOn(1, 1, 5000);  // the holder's lookup is under way
+    const int32_t code = self.LookupServiceName(81, true, &waited) ? 0 : LastSocketError();
+    resolver->ReleaseAnswers();
+    holder.join();
+    return code;
+  });
+  queue = StartTool(window, tool);
+  ASSERT_TRUE(window.WaitForLampOn(1, 1, 5000));
+  queue->PostQuit();
+  const std::optional<int32_t> end = window.WaitForEnd(5000);
+  resolver->ReleaseAnswers();
+  EXPECT_EQ(end, std::optional<int32_t>(1));
+  if (!end) window.WaitForEnd(5000);
+  EXPECT_EQ(window.ServiceRequests(), 1) << "the stopped thread asked nothing";
+}
+
 TEST(ToolThread, AQuitWakesAThreadThatWaitsOnASocket) {
   RecordingWindow window;
   std::atomic<bool> waiting{false};
