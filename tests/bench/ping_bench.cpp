@@ -1,6 +1,9 @@
 // Figures for the connection test and the host search in the network lab:
 // wall time against the schedule, the process's CPU time, and round-trip
-// times next to ping's and fping's on the same path. Prints, asserts nothing.
+// times next to ping's and fping's on the same path, both with a raw socket
+// (root) and with an ICMP datagram socket (nobody, ping_group_range open);
+// then the share of live replies lost under a flood of foreign ICMP, beside
+// ping's in the same flood. Prints, asserts nothing.
 //   sudo build/ping_bench
 #include <arpa/inet.h>
 
@@ -12,12 +15,14 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lab_network.h"
 #include "net/ipv4_address.h"
 #include "support/process_stats.h"
 #include "support/recording_window.h"
+#include "support/thread_credentials.h"
 #include "tools/ping_test_support.h"
 
 namespace {
@@ -86,11 +91,27 @@ struct Run {
   std::vector<std::vector<std::string>> rows;
 };
 
-Run Measure(TimingWindow& window, const TempSettings& settings, const vireo::testing::PingStart& start) {
+// As root (raw socket) or as nobody (ICMP datagram socket where the
+// client's ping_group_range admits it).
+enum class Way { kRaw, kDatagram };
+
+const char* Name(Way way) { return way == Way::kRaw ? "raw socket, root" : "datagram socket, nobody"; }
+
+// Peers run the same way.
+std::string As(Way way, const std::string& tool, const std::string& args) {
+  return way == Way::kRaw ? tool + " " + args : vireo::testing::AsNobody(tool, args);
+}
+
+Run Measure(TimingWindow& window, const TempSettings& settings, const vireo::testing::PingStart& start,
+            Way way = Way::kRaw) {
   Run run;
   const double cpuBefore = CpuSeconds();
   const auto begin = Clock::now();
-  vireo::testing::StartPing(window, settings, start);
+  // The run's threads inherit the credentials of the thread that starts it.
+  std::thread([&] {
+    if (way == Way::kDatagram && !vireo::testing::DropThreadToNobody()) return;
+    vireo::testing::StartPing(window, settings, start);
+  }).join();
   run.result = window.WaitForEnd(120000).value_or(-1);
   const auto end = Clock::now();
   run.cpu = CpuSeconds() - cpuBefore;
@@ -108,27 +129,29 @@ std::vector<double> OkTimes(const Run& run) {
   return times;
 }
 
+// One run of `count` probes at 10 ms interval through both routers.
+Run ConnectionRun(lab::ChainLab& chain, Way way, int count) {
+  const auto inside = chain.lab.Enter(chain.client);
+  TimingWindow window;
+  TempSettings settings;
+  settings.Set("PingSettings", "TestCount", count)
+      .Set("PingSettings", "TestDelay", 10)
+      .Set("PingSettings", "Timeout", 1)
+      .Set("PingSettings", "NS Lookup", 0);
+  return Measure(window, settings, {chain.targetAddress}, way);
+}
+
 // One 100-probe run at 10 ms interval through both routers, then ping (and
 // fping) over the same path. `delayMs` 0: the target's kernel answers.
-void ConnectionTest(lab::ChainLab& chain, int delayMs) {
+void ConnectionTest(lab::ChainLab& chain, int delayMs, Way way) {
   std::optional<lab::Process> responder;
   if (delayMs > 0) {
     responder.emplace(chain.lab.SpawnResponder(chain.target, {"--delay", std::to_string(delayMs)}));
   }
-  Run run;
-  {
-    const auto inside = chain.lab.Enter(chain.client);
-    TimingWindow window;
-    TempSettings settings;
-    settings.Set("PingSettings", "TestCount", 100)
-        .Set("PingSettings", "TestDelay", 10)
-        .Set("PingSettings", "Timeout", 1)
-        .Set("PingSettings", "NS Lookup", 0);
-    run = Measure(window, settings, {chain.targetAddress});
-  }
+  const Run run = ConnectionRun(chain, way, 100);
   const double schedule = 99 * 0.010 + delayMs / 1000.0;
 
-  std::printf("connection test: 100 probes, 10 ms interval, 2 routers, %s\n",
+  std::printf("connection test (%s): 100 probes, 10 ms interval, 2 routers, %s\n", Name(way),
               delayMs > 0 ? ("responder delaying " + std::to_string(delayMs) + " ms").c_str()
                           : "answered by the target's kernel");
   std::printf("  result %d, rows %zu\n", run.result, run.rows.size());
@@ -136,7 +159,8 @@ void ConnectionTest(lab::ChainLab& chain, int delayMs) {
               " (one row per 50 ms pass)\n", run.probing, schedule, run.wall);
   std::printf("  process CPU %.3f s = %.2f %% of wall time\n", run.cpu, 100 * run.cpu / run.wall);
 
-  const std::string ping = chain.lab.Output(chain.client, "ping -n -c 100 -i 0.01 " + chain.targetAddress);
+  const std::string ping =
+      chain.lab.Output(chain.client, As(way, "ping", "-n -c 100 -i 0.01 " + chain.targetAddress));
   const Stats ours = Summarise(OkTimes(run));
   const Stats pings = Summarise(Matches(ping, "time=([0-9.]+) ms"));
   PrintStats("vireo", ours);
@@ -146,19 +170,65 @@ void ConnectionTest(lab::ChainLab& chain, int delayMs) {
     if (times[i] > ours.min + 1) std::printf(" #%zu %.0f ms", i + 1, times[i]);
   }
   std::printf("\n");
+  if (delayMs > 0) {
+    std::printf("  vireo rows below the responder's %d ms: %zu\n", delayMs,
+                static_cast<std::size_t>(std::count_if(times.begin(), times.end(),
+                                                       [&](double t) { return t < delayMs; })));
+  }
   PrintStats("ping", pings);
   std::printf("  vireo - ping: median %+.3f ms, average %+.3f ms\n", ours.median - pings.median,
               ours.avg - pings.avg);
   {
     // fping's per-probe timeout defaults to the period; allow for the delay.
     const std::string fping = chain.lab.Output(
-        chain.client, "fping -C 100 -p 10 -t 1000 -q " + chain.targetAddress + " 2>&1");
+        chain.client, As(way, "fping", "-C 100 -p 10 -t 1000 -q " + chain.targetAddress + " 2>&1"));
     const Stats fpings = Summarise(Matches(fping.substr(fping.find(':') + 1), "([0-9]+\\.[0-9]+)"));
     PrintStats("fping", fpings);
     std::printf("  vireo - fping: median %+.3f ms, average %+.3f ms\n", ours.median - fpings.median,
                 ours.avg - fpings.avg);
   }
   std::printf("\n");
+}
+
+// ICMP messages the client's kernel took in so far.
+long IcmpInMessages(lab::ChainLab& chain) {
+  const std::string snmp = chain.lab.Output(chain.client, "cat /proc/net/snmp");
+  std::smatch found;
+  // The second "Icmp:" line holds the values; InMsgs is the first.
+  if (!std::regex_search(snmp, found, std::regex(R"(Icmp: (\d+) )"))) return -1;
+  return std::stol(found[1]);
+}
+
+// 500 probes while the client floods router1 with echo requests of other
+// identifiers (their replies) and the target with TTL 1 (time exceeded
+// from router1): the foreign ICMP every raw socket on the host sees.
+void Flood(lab::ChainLab& chain, Way way) {
+  chain.lab.Run(chain.client, "sysctl -qw net.ipv4.ping_group_range='65534 65534'");
+  std::vector<lab::Process> flood;
+  for (int i = 0; i < 2; ++i) {
+    flood.push_back(chain.lab.Spawn(chain.client, {"ping", "-q", "-f", "-l", "200", chain.router1Address}));
+    flood.push_back(
+        chain.lab.Spawn(chain.client, {"ping", "-q", "-f", "-l", "200", "-t", "1", chain.targetAddress}));
+  }
+  const long before = IcmpInMessages(chain);
+  const auto begin = Clock::now();
+  const Run run = ConnectionRun(chain, way, 500);
+  const long during = IcmpInMessages(chain);
+  const double seconds = Seconds(Clock::now() - begin);
+  const std::string ping =
+      chain.lab.Output(chain.client, As(way, "ping", "-n -q -c 500 -i 0.01 -W 1 " + chain.targetAddress),
+                       std::chrono::seconds(60));
+  for (lab::Process& p : flood) p.Stop();
+  std::size_t timeouts = 0;
+  for (const auto& row : run.rows) timeouts += row[5] == "タイムアウト";
+  std::smatch received;
+  std::regex_search(ping, received, std::regex(R"((\d+) received)"));
+  const long pingReceived = received.empty() ? -1 : std::stol(received[1]);
+  std::printf("flood (%s): about %.0f foreign ICMP messages a second reach the client\n", Name(way),
+              (during - before) / seconds);
+  std::printf("  vireo: %zu of 500 probes shown as timeouts (%.1f %%), CPU %.2f %% of wall\n", timeouts,
+              timeouts / 5.0, 100 * run.cpu / run.wall);
+  std::printf("  ping:  %ld of 500 lost (%.1f %%)\n\n", 500 - pingReceived, (500 - pingReceived) / 5.0);
 }
 
 void HostSearch() {
@@ -195,8 +265,12 @@ int main() {
   }
   try {
     lab::ChainLab chain;
-    ConnectionTest(chain, 20);
-    ConnectionTest(chain, 0);
+    chain.lab.Run(chain.client, "sysctl -qw net.ipv4.ping_group_range='65534 65534'");
+    for (const Way way : {Way::kRaw, Way::kDatagram}) {
+      ConnectionTest(chain, 20, way);
+      ConnectionTest(chain, 0, way);
+    }
+    for (const Way way : {Way::kRaw, Way::kDatagram}) Flood(chain, way);
     HostSearch();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());

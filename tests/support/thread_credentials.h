@@ -6,6 +6,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -29,6 +31,41 @@ inline bool SetPingGroupRange(bool open) {
   range << (open ? std::to_string(kNobody) + " " + std::to_string(kNobody) : std::string("1 0"));
   range.flush();
   return static_cast<bool>(range);
+}
+
+// The shell command that runs `tool args` as nobody, the way a user without
+// any right would: setpriv drops to nobody with no capability at all, and
+// the tool runs from a copy without the file capability some tools are
+// installed with (Debian gives ping and fping cap_net_raw).
+inline std::string AsNobody(const std::string& tool, const std::string& args) {
+  namespace fs = std::filesystem;
+  struct Folder {
+    fs::path path = fs::temp_directory_path() / ("vireo-uncapped-" + std::to_string(getpid()));
+    ~Folder() {
+      std::error_code ignored;
+      fs::remove_all(path, ignored);
+    }
+  };
+  static Folder folder;
+  fs::create_directories(folder.path);
+  fs::permissions(folder.path, fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec);
+  std::string found;
+  for (const char* dir : {"/usr/bin/", "/usr/sbin/", "/bin/", "/sbin/"}) {
+    if (fs::exists(dir + tool)) {
+      found = fs::canonical(dir + tool);
+      break;
+    }
+  }
+  const fs::path copy = folder.path / tool;
+  if (!found.empty() && !fs::exists(copy)) {
+    // A plain copy leaves the extended attributes, and the capability, behind.
+    fs::copy_file(found, copy);
+  }
+  return "setpriv --reuid=" + std::to_string(kNobody) + " --regid=" + std::to_string(kNobody) +
+         " --clear-groups --bounding-set=-all --inh-caps=-all --no-new-privs " + copy.string() +
+         " " + args;
 }
 
 }  // namespace vireo::testing

@@ -1,0 +1,264 @@
+// Each probing mode run twice over the same lab, as root and as an ordinary
+// user (one thread's credentials dropped to nobody; the capability is never
+// granted), with the client's net.ipv4.ping_group_range open to nobody or
+// closed; ping, tracepath and traceroute run the same way beside it.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lab_network.h"
+#include "support/process_stats.h"
+#include "support/recording_window.h"
+#include "support/temp_settings.h"
+#include "support/thread_credentials.h"
+#include "support/tool_start.h"
+#include "tools/ping_thread.h"
+#include "tools/service_search_thread.h"
+#include "tools/trace_thread.h"
+
+namespace vireo {
+namespace {
+
+using testing::RecordingWindow;
+using testing::TempSettings;
+using testing::ThreadsInProcess;
+
+enum class Rights { kRoot, kPingGroup, kNone };
+
+const char* Name(Rights rights) {
+  switch (rights) {
+    case Rights::kRoot: return "root";
+    case Rights::kPingGroup: return "nobody, ping_group_range open";
+    case Rights::kNone: return "nobody, no right at all";
+  }
+  return "";
+}
+
+// A run's rows without the time column, and its end code.
+struct ToolRun {
+  int32_t result = -1;
+  std::vector<std::vector<std::string>> rows;
+  std::vector<int32_t> questions;
+};
+
+class RightsLab : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LAB_REQUIRE();
+    chain_ = std::make_unique<lab::ChainLab>();
+    lab::ScopedNamespace inside = chain_->lab.Enter(chain_->target);
+    tcpListener_ = Listen(SOCK_STREAM, 22);
+    udpListener_ = Listen(SOCK_DGRAM, 53);
+  }
+  void TearDown() override {
+    if (tcpListener_ >= 0) close(tcpListener_);
+    if (udpListener_ >= 0) close(udpListener_);
+  }
+
+  static int Listen(int type, uint16_t port) {
+    const int fd = socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << port;
+    if (type == SOCK_STREAM) EXPECT_EQ(listen(fd, 16), 0);
+    return fd;
+  }
+
+  void SetRange(Rights rights) {
+    const std::string range = rights == Rights::kPingGroup ? "65534 65534" : "1 0";
+    ASSERT_EQ(chain_->lab.Run(chain_->client, "sysctl -qw net.ipv4.ping_group_range='" + range + "'"),
+              0)
+        << chain_->lab.LastOutput();
+  }
+
+  // Runs the tool made by `make` from the client with these rights, as the
+  // window does, and answers its questions with yes.
+  ToolRun RunTool(Rights rights, const std::function<CToolThread*()>& make) {
+    SetRange(rights);
+    RecordingWindow window;
+    window.AnswerQuestions(true);
+    std::thread([&] {
+      lab::ScopedNamespace inside = chain_->lab.Enter(chain_->client);
+      const int threadsInside = ThreadsInProcess();
+      // The run's threads inherit the dropped credentials; this one keeps
+      // root to leave the namespace again.
+      std::thread([&] {
+        if (rights != Rights::kRoot) ASSERT_TRUE(testing::DropThreadToNobody());
+        StartTool(window, make());
+        window.WaitForEnd(90000);
+      }).join();
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (ThreadsInProcess() > threadsInside && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      EXPECT_LE(ThreadsInProcess(), threadsInside) << "threads left behind";
+    }).join();
+    ToolRun run;
+    run.result = window.WaitForEnd(0).value_or(-1);
+    for (std::vector<std::string> row : window.RowTexts()) {
+      row.erase(row.begin() + 3);  // the time
+      run.rows.push_back(row);
+    }
+    run.questions = window.Questions();
+    return run;
+  }
+
+  // A peer tool run from the client with the same rights.
+  lab::CommandResult Peer(Rights rights, const std::string& tool, const std::string& args) {
+    SetRange(rights);
+    const std::string command =
+        rights == Rights::kRoot ? tool + " " + args : testing::AsNobody(tool, args);
+    return chain_->lab.Execute(chain_->client, command, std::chrono::seconds(60));
+  }
+
+  // The first address a peer's output gives for each hop; `hop` matches the
+  // hop number and the address.
+  static std::vector<std::string> Addresses(const std::string& output, const std::regex& hop) {
+    std::vector<std::string> found;
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), hop);
+         it != std::sregex_iterator(); ++it) {
+      if (std::stoul((*it)[1]) == found.size() + 1) found.push_back((*it)[2]);
+    }
+    return found;
+  }
+
+  // "198. 18.  0.  1" -> "198.18.0.1"
+  static std::string Unpadded(std::string padded) {
+    padded.erase(std::remove(padded.begin(), padded.end(), ' '), padded.end());
+    return padded;
+  }
+
+  std::unique_ptr<lab::ChainLab> chain_;
+  int tcpListener_ = -1;
+  int udpListener_ = -1;
+};
+
+TEST_F(RightsLab, ConnectionTestAndHostSearchNeedAnIcmpSocketAndGiveRootsRows) {
+  TempSettings settings;
+  settings.Set("PingSettings", "TestCount", 3).Set("PingSettings", "TestDelay", 100);
+  settings.Set("PingSettings", "NS Lookup", 0).Set("MltPingSettings", "NS Lookup", 0);
+  settings.Set("MltPingSettings", "TimeoutDisplay", 1).Set("MltPingSettings", "Timeout", 1);
+  const std::string target = chain_->targetAddress;
+  const uint32_t mask = inet_addr("255.255.255.252");  // 198.18.2.1 and .2 answer
+  auto ping = [&] { return new PingThread(settings.Store(), target, 0, 0, 0); };
+  auto sweep = [&] { return new PingThread(settings.Store(), target, 0, 1, mask); };
+  auto askMask = [&] { return new PingThread(settings.Store(), target, 0, 1, 0); };
+
+  const ToolRun rootPing = RunTool(Rights::kRoot, ping);
+  const ToolRun rootSweep = RunTool(Rights::kRoot, sweep);
+  ASSERT_EQ(rootPing.result, 0);
+  ASSERT_EQ(rootPing.rows.size(), 3u);
+  ASSERT_EQ(rootSweep.result, 0);
+  ASSERT_EQ(rootSweep.rows.size(), 2u);
+  for (const Rights rights : {Rights::kRoot, Rights::kPingGroup, Rights::kNone}) {
+    const bool allowed = rights != Rights::kNone;
+    const ToolRun pinged = RunTool(rights, ping);
+    const ToolRun swept = RunTool(rights, sweep);
+    EXPECT_EQ(pinged.result, allowed ? 0 : 10013) << Name(rights);
+    EXPECT_EQ(swept.result, allowed ? 0 : 10013) << Name(rights);
+    if (allowed) {
+      EXPECT_EQ(pinged.rows, rootPing.rows) << Name(rights);
+      EXPECT_EQ(swept.rows, rootSweep.rows) << Name(rights);
+    } else {
+      EXPECT_TRUE(pinged.rows.empty() && swept.rows.empty()) << Name(rights);
+    }
+    // ping fares the same with the same rights.
+    const lab::CommandResult peer = Peer(rights, "ping", "-n -c 3 -i 0.2 -W 2 " + target);
+    EXPECT_EQ(peer.status == 0, allowed) << Name(rights) << "\n" << peer.output;
+  }
+  // Only a raw socket can ask for the mask.
+  EXPECT_EQ(RunTool(Rights::kPingGroup, askMask).result, 10013);
+}
+
+TEST_F(RightsLab, RouteTraceGivesTheSameHopsAndWithoutIcmpGoesByUdpAlone) {
+  TempSettings settings;
+  settings.Set("TrouteSettings", "NS Lookup", 0).Set("TrouteSettings", "Timeout", 1);
+  const std::string target = chain_->targetAddress;
+  auto trace = [&] { return new TraceThread(settings.Store(), target, 0); };
+  const std::vector<std::string> hops = {chain_->router1Address, chain_->router2Address, target};
+
+  for (const int protocol : {0, 1}) {
+    settings.Set("TrouteSettings", "Protocol", protocol);
+    const ToolRun root = RunTool(Rights::kRoot, trace);
+    ASSERT_EQ(root.result, 0);
+    ASSERT_EQ(root.rows.size(), 3u);
+    EXPECT_EQ(RunTool(Rights::kPingGroup, trace).rows, root.rows) << protocol;
+    const ToolRun udpOnly = RunTool(Rights::kNone, trace);
+    EXPECT_EQ(udpOnly.result, 0);
+    ASSERT_EQ(udpOnly.rows.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(Unpadded(udpOnly.rows[i][1]), hops[i]) << protocol;
+      EXPECT_EQ(udpOnly.rows[i][3], i == 2 ? "到着 ( UDP )" : " ( UDP )") << protocol;
+    }
+  }
+
+  // The target ignores echo: its hop is decided by the UDP retry, the same
+  // with a raw socket and with a datagram socket.
+  chain_->lab.Nft(chain_->target, R"(table ip deaf {
+  chain input {
+    type filter hook input priority 0;
+    icmp type echo-request drop
+  }
+}
+)");
+  settings.Set("TrouteSettings", "Protocol", 0);
+  const ToolRun root = RunTool(Rights::kRoot, trace);
+  ASSERT_EQ(root.rows.size(), 3u);
+  EXPECT_EQ(root.rows[2][3], "到着 ( UDP )");
+  EXPECT_EQ(RunTool(Rights::kPingGroup, trace).rows, root.rows);
+  chain_->lab.Run(chain_->target, "nft delete table ip deaf");
+
+  // The peers, as nobody: tracepath by UDP with no right at all, and
+  // traceroute -I by ICMP datagram sockets where the range allows them.
+  const lab::CommandResult tracepath = Peer(Rights::kNone, "tracepath", "-n -m 5 " + target);
+  EXPECT_EQ(Addresses(tracepath.output, std::regex(R"(\n\s*(\d+):\s+(\d+\.\d+\.\d+\.\d+))")), hops)
+      << tracepath.output;
+  const lab::CommandResult traceroute =
+      Peer(Rights::kPingGroup, "traceroute", "-I -n -N 1 -q 1 -w 2 -m 5 " + target);
+  EXPECT_EQ(Addresses(traceroute.output, std::regex(R"(\n\s*(\d+)\s+(\d+\.\d+\.\d+\.\d+))")), hops)
+      << traceroute.output;
+}
+
+TEST_F(RightsLab, ServiceSearchNeedsNoIcmpForItsPorts) {
+  TempSettings settings("PortScanSettings", {{"TestDelay", 10},
+                                             {"Timeout", 1},
+                                             {"InquiryType", 2},
+                                             {"ErrorDisplay", 1}});
+  const std::string target = chain_->targetAddress;
+  auto search = [&] { return new ServiceSearchThread(settings.Store(), target, 0); };
+  for (const int tcp : {1, 0}) {
+    settings.Set("PortScanSettings", "TCP Mode", tcp);
+    settings.Set("PortScanSettings", "StartPort", tcp ? 21 : 52);
+    settings.Set("PortScanSettings", "EndPort", tcp ? 23 : 54);
+    const ToolRun root = RunTool(Rights::kRoot, search);
+    ASSERT_EQ(root.result, 0);
+    ASSERT_EQ(root.rows.size(), 3u) << tcp;
+    EXPECT_TRUE(root.questions.empty());
+    for (const Rights rights : {Rights::kPingGroup, Rights::kNone}) {
+      const ToolRun run = RunTool(rights, search);
+      EXPECT_EQ(run.result, 0) << Name(rights) << tcp;
+      auto sorted = [](std::vector<std::vector<std::string>> rows) {
+        std::sort(rows.begin(), rows.end());
+        return rows;
+      };
+      EXPECT_EQ(sorted(run.rows), sorted(root.rows)) << Name(rights) << tcp;
+      // Without an ICMP socket the host cannot be confirmed: the question.
+      EXPECT_EQ(run.questions,
+                rights == Rights::kNone ? std::vector<int32_t>{1030} : std::vector<int32_t>{})
+          << Name(rights) << tcp;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vireo
