@@ -34,13 +34,6 @@ bool IcmpDatagramSocket::Open() {
 
 bool IcmpDatagramSocket::Bind(uint32_t localAddress) { return BindIpv4(handle_, localAddress, 0); }
 
-uint16_t IcmpDatagramSocket::Identifier() const {
-  sockaddr_in local{};
-  socklen_t length = sizeof local;
-  if (getsockname(handle_, reinterpret_cast<sockaddr*>(&local), &length) < 0) return 0;
-  return ntohs(local.sin_port);
-}
-
 bool IcmpDatagramSocket::SendEcho(uint32_t destination, int ttl, uint16_t sequence,
                                   uint32_t payloadLength) {
   if (!SetIntOption(handle_, IPPROTO_IP, IP_TTL, ttl)) return false;

@@ -25,8 +25,6 @@ class IcmpDatagramSocket {
   bool Open();
   // Port 0: the kernel picks the identifier.
   bool Bind(uint32_t localAddress);
-  // The identifier the kernel writes into our requests; 0 before Bind.
-  uint16_t Identifier() const;
   bool SendEcho(uint32_t destination, int ttl, uint16_t sequence, uint32_t payloadLength);
   // Errors first, then replies; reply.type is kNothingPending when neither
   // is queued. An error's reply.extra is 0 (the quoted TTL is not given).

@@ -18,8 +18,12 @@
 #include <thread>
 #include <vector>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include "lab_network.h"
 #include "net/ipv4_address.h"
+#include "net/probe_layer.h"
 #include "support/process_stats.h"
 #include "support/recording_window.h"
 #include "support/thread_credentials.h"
@@ -178,7 +182,7 @@ void ConnectionTest(lab::ChainLab& chain, int delayMs, Way way) {
   PrintStats("ping", pings);
   std::printf("  vireo - ping: median %+.3f ms, average %+.3f ms\n", ours.median - pings.median,
               ours.avg - pings.avg);
-  {
+  if (way == Way::kRaw) {  // fping has no datagram-socket way
     // fping's per-probe timeout defaults to the period; allow for the delay.
     const std::string fping = chain.lab.Output(
         chain.client, As(way, "fping", "-C 100 -p 10 -t 1000 -q " + chain.targetAddress + " 2>&1"));
@@ -188,6 +192,55 @@ void ConnectionTest(lab::ChainLab& chain, int delayMs, Way way) {
                 ours.avg - fpings.avg);
   }
   std::printf("\n");
+}
+
+// 300 echoes through the probe layer itself, 10 ms apart, to a responder
+// delaying 20 ms: the microsecond round trips the rows are made from, against
+// ping's on the same path right after.
+void LayerRoundTrips(lab::ChainLab& chain, Way way) {
+  lab::Process responder = chain.lab.SpawnResponder(chain.target, {"--delay", "20"});
+  constexpr int kEchoes = 300;
+  std::vector<double> ours;
+  std::thread([&] {
+    const auto inside = chain.lab.Enter(chain.client);
+    std::thread([&] {
+      if (way == Way::kDatagram && !vireo::testing::DropThreadToNobody()) return;
+      const int wake = eventfd(0, EFD_CLOEXEC);
+      const std::unique_ptr<vireo::ProbeLayer> layer = vireo::MakeProbeLayer();
+      if (layer->Open(vireo::ProbeUse::kEcho, 0) != 0) return;
+      const uint32_t target = inet_addr(chain.targetAddress.c_str());
+      for (uint16_t sequence = 0; sequence < kEchoes; ++sequence) {
+        if (!layer->SendEcho(target, 64, sequence, 56)) break;
+        const auto deadline = Clock::now() + std::chrono::seconds(1);
+        while (Clock::now() < deadline) {
+          vireo::ProbeReply reply;
+          if (!layer->Receive(vireo::ClassifyMode::kEcho, reply)) break;
+          if (reply.type == 0 && reply.sequence == sequence) {
+            ours.push_back(reply.rttUs / 1000.0);
+            break;
+          }
+          if (reply.type == vireo::kNothingPending) layer->WaitForAnswer(100, wake);
+        }
+        layer->Sleep(10, wake);
+      }
+      close(wake);
+    }).join();
+  }).join();
+  const std::string ping = chain.lab.Output(
+      chain.client, As(way, "ping", "-n -c 300 -i 0.01 -s 56 " + chain.targetAddress), std::chrono::seconds(60));
+  const std::vector<double> theirs = Matches(ping, "time=([0-9.]+) ms");
+  const Stats layer = Summarise(ours);
+  const Stats pings = Summarise(theirs);
+  auto below20 = [](const std::vector<double>& times) {
+    return static_cast<std::size_t>(std::count_if(times.begin(), times.end(), [](double t) { return t < 20; }));
+  };
+  std::printf("probe layer round trips (%s): %d echoes 10 ms apart, responder delaying 20 ms\n", Name(way),
+              kEchoes);
+  PrintStats("vireo", layer);
+  PrintStats("ping", pings);
+  std::printf("  below 20 ms: vireo %zu, ping %zu; vireo - ping: average %+.3f ms, median %+.3f ms\n\n",
+              below20(ours), below20(theirs), layer.avg - pings.avg, layer.median - pings.median);
+  responder.Stop();
 }
 
 // ICMP messages the client's kernel took in so far.
@@ -270,6 +323,7 @@ int main() {
       ConnectionTest(chain, 20, way);
       ConnectionTest(chain, 0, way);
     }
+    for (const Way way : {Way::kRaw, Way::kDatagram}) LayerRoundTrips(chain, way);
     for (const Way way : {Way::kRaw, Way::kDatagram}) Flood(chain, way);
     HostSearch();
   } catch (const std::exception& error) {
