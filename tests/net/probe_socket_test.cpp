@@ -265,6 +265,17 @@ TEST(UdpProbeSocket, PortUnreachableComesBackInUdpErrorMode) {
     const uint16_t localPort = udp.LocalPort();
     ASSERT_NE(localPort, 0);
     ASSERT_TRUE(icmp.FilterUdpErrors(localPort)) << LastSocketError();
+
+    // An error quoting another socket's datagram never reaches the queue; a
+    // socket filtered for that socket's port sees it arrive.
+    ProbeSocket otherIcmp;
+    UdpProbeSocket other;
+    ASSERT_TRUE(otherIcmp.Open() && other.Open() && other.Bind(kLoopback, 0));
+    ASSERT_TRUE(otherIcmp.FilterUdpErrors(other.LocalPort()));
+    ASSERT_TRUE(other.SendUdpProbe(kLoopback, 33434, 64, 8));
+    ASSERT_TRUE(AwaitReply(otherIcmp, ClassifyMode::kUdpError));
+    EXPECT_EQ(QueuedBytes(icmp.Handle()), 0);
+
     // Nothing listens on 33434 in this namespace.
     ASSERT_TRUE(udp.SendUdpProbe(kLoopback, 33434, 64, 8));
     const auto reply = AwaitReply(icmp, ClassifyMode::kUdpError);
