@@ -1,10 +1,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -17,30 +19,40 @@
 namespace vireo::testing {
 namespace {
 
-// Acts on whatever modal window is open, once per modal window. A window
-// still open after the deadline is closed, so a test fails instead of hanging.
-class ModalDriver {
+// Acts on each modal window once it is shown. Windows still open at the
+// deadline are reported and closed, so a test fails instead of hanging.
+class ModalDriver : public QObject {
  public:
   explicit ModalDriver(std::function<void(QWidget*)> act) : act_(std::move(act)) {
-    clock_.start();
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (modal != nullptr && clock_.elapsed() > 10000) {
+    qApp->installEventFilter(this);
+    deadline_.setSingleShot(true);
+    connect(&deadline_, &QTimer::timeout, this, [] {
+      for (int open = 0; open < 5 && QApplication::activeModalWidget() != nullptr; ++open) {
+        QWidget* modal = QApplication::activeModalWidget();
         ADD_FAILURE() << "modal window left open: " << modal->metaObject()->className();
         modal->close();
-      } else if (modal != nullptr && modal != last_) {
-        last_ = modal;
-        act_(modal);
       }
     });
-    timer_.start(10);
+    deadline_.start(10000);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+      auto* widget = static_cast<QWidget*>(watched);
+      if (widget->isWindow() && widget->isModal()) {
+        // Queued, so that the window's own modal loop is running when it is driven.
+        QMetaObject::invokeMethod(
+            this, [this, shown = QPointer<QWidget>(widget)] { if (shown) act_(shown); },
+            Qt::QueuedConnection);
+      }
+    }
+    return false;
   }
 
  private:
   std::function<void(QWidget*)> act_;
-  QTimer timer_;
-  QElapsedTimer clock_;
-  QWidget* last_ = nullptr;
+  QTimer deadline_;
 };
 
 TEST(SaveDialogTest, OffersBothFiltersAddsTxtAndConfirmsOverwriting) {
@@ -58,11 +70,15 @@ TEST(SaveDialogTest, OffersBothFiltersAddsTxtAndConfirmsOverwriting) {
       filters = dialog->nameFilters();
       suffix = dialog->defaultSuffix();
       dialog->setDirectory(dir.path());
-      dialog->selectFile(QStringLiteral("old"));
-      // Queued, so that the overwrite question's own modal loop does not
-      // run inside this timer's slot.
-      QMetaObject::invokeMethod(
-          dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); }, Qt::QueuedConnection);
+      // Typed into the name field: selectFile() leaves a focused field as it is.
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (name == nullptr) {
+        ADD_FAILURE() << "no file name field";
+        dialog->reject();
+        return;
+      }
+      name->setText(QStringLiteral("old"));
+      static_cast<QDialog*>(dialog)->accept();
     } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
       question = box->text();
       box->button(QMessageBox::Yes)->click();
