@@ -1,7 +1,7 @@
 include(GoogleTest)
 
 add_executable(settings_dialog_tests
-  ${CMAKE_CURRENT_LIST_DIR}/qt_test_main.cpp
+  ${CMAKE_SOURCE_DIR}/tests/support/qt_test_main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/temp_folder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/field_rules_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ping_settings_dialog_test.cpp

@@ -1,7 +1,7 @@
 # The main window in a real (offscreen) Qt window, driven by scripted tool
 # threads; its input rules and the help set.
 add_executable(main_window_tests
-  ${CMAKE_CURRENT_LIST_DIR}/main_window_test_main.cpp
+  ${CMAKE_SOURCE_DIR}/tests/support/qt_test_main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window_rules_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window_mode_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window_run_test.cpp

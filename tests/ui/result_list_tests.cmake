@@ -2,7 +2,7 @@ include(GoogleTest)
 
 # The result list, row menu and log export in a real (offscreen) Qt window.
 add_executable(result_list_tests
-  ${CMAKE_CURRENT_LIST_DIR}/list_test_main.cpp
+  ${CMAKE_SOURCE_DIR}/tests/support/qt_test_main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/result_list_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/row_menu_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/log_export_test.cpp
