@@ -1,6 +1,10 @@
 #include "support/recording_window.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "net/cp932.h"
@@ -13,29 +17,62 @@ RecordingWindow::RecordingWindow(std::shared_ptr<Resolver> resolver)
         task();
       }) {}
 
-void RecordingWindow::PostToolRow(uint32_t, std::unique_ptr<ResultRow> row) {
+RecordingWindow::~RecordingWindow() {
   {
     std::lock_guard lock(mutex_);
-    if (end_) messageAfterEnd_ = true;
-    rows_.push_back(*row);
+    if (!run_ || end_) return;
   }
+  ADD_FAILURE() << "the window went away during its run";
+  StopAndAwaitEnd();
+}
+
+void RecordingWindow::Serve(std::shared_ptr<ThreadQueue> queue) {
+  std::lock_guard lock(mutex_);
+  run_ = std::move(queue);
+}
+
+std::optional<int32_t> RecordingWindow::AwaitEnd(int timeoutMs) {
+  if (std::optional<int32_t> end = WaitForEnd(timeoutMs)) return end;
+  ADD_FAILURE() << "no end notice within " << timeoutMs << " ms";
+  StopAndAwaitEnd();
+  return std::nullopt;
+}
+
+void RecordingWindow::StopAndAwaitEnd() {
+  constexpr int kStopMs = 30000;  // every tool ends within a few seconds of a stop
+  std::shared_ptr<ThreadQueue> run;
+  {
+    std::lock_guard lock(mutex_);
+    run = run_;
+  }
+  if (run) run->PostQuit();
+  if (WaitForEnd(kStopMs)) return;
+  // The run ignores stop too. Going on would free what it still uses and
+  // crash the program somewhere later; ending it here names the cause.
+  std::fprintf(stderr, "a run ignored stop for %d ms; the test program ends here\n", kStopMs);
+  std::fflush(stderr);
+  std::_Exit(EXIT_FAILURE);
+}
+
+void RecordingWindow::PostToolRow(uint32_t, std::unique_ptr<ResultRow> row) {
+  std::lock_guard lock(mutex_);
+  if (end_) messageAfterEnd_ = true;
+  rows_.push_back(*row);
   changed_.notify_all();
 }
 
+// Notified under the lock: the end notice may be the last thing a test
+// waits for before the window goes away.
 void RecordingWindow::PostToolEnd(uint32_t, int32_t result) {
-  {
-    std::lock_guard lock(mutex_);
-    if (end_) messageAfterEnd_ = true;
-    end_ = result;
-  }
+  std::lock_guard lock(mutex_);
+  if (end_) messageAfterEnd_ = true;
+  end_ = result;
   changed_.notify_all();
 }
 
 void RecordingWindow::NotifyLamp(uint32_t, int lamp, int state) {
-  {
-    std::lock_guard lock(mutex_);
-    lamps_.push_back({lamp, state});
-  }
+  std::lock_guard lock(mutex_);
+  lamps_.push_back({lamp, state});
   changed_.notify_all();
 }
 

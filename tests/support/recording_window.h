@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "workers/lookup_service.h"
+#include "workers/thread_queue.h"
 #include "workers/tool_window.h"
 
 // A headless main window for engine tests: it keeps every row, lamp change and
@@ -23,6 +24,14 @@ struct LampChange {
 class RecordingWindow : public ToolWindow {
  public:
   explicit RecordingWindow(std::shared_ptr<Resolver> resolver = std::make_shared<SystemResolver>());
+  // A run that has not ended gets stop pressed and is waited for: no run
+  // outlives the window it reports to.
+  ~RecordingWindow() override;
+  RecordingWindow(const RecordingWindow&) = delete;
+  RecordingWindow& operator=(const RecordingWindow&) = delete;
+
+  // The run this window serves, through its queue (StartTool tells it).
+  void Serve(std::shared_ptr<ThreadQueue> queue);
 
   void PostToolRow(uint32_t threadId, std::unique_ptr<ResultRow> row) override;
   void PostToolEnd(uint32_t threadId, int32_t result) override;
@@ -41,6 +50,9 @@ class RecordingWindow : public ToolWindow {
 
   // Waits for the end notice; nullopt when it did not come within timeoutMs.
   std::optional<int32_t> WaitForEnd(int timeoutMs);
+  // As WaitForEnd, but a missing end notice fails the test, presses stop
+  // and waits for the run's end before returning nullopt.
+  std::optional<int32_t> AwaitEnd(int timeoutMs);
   // Waits until at least count rows arrived.
   bool WaitForRows(std::size_t count, int timeoutMs);
   // Waits until lamp `lamp` has been switched on `times` times.
@@ -57,7 +69,10 @@ class RecordingWindow : public ToolWindow {
   bool EndedAfterAllRows() const;  // nothing arrived after the end notice
 
  private:
+  void StopAndAwaitEnd();
+
   mutable std::mutex mutex_;  // stands in for the window thread
+  std::shared_ptr<ThreadQueue> run_;
   std::condition_variable changed_;
   LookupService lookups_;
   std::vector<ResultRow> rows_;

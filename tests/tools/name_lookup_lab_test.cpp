@@ -73,7 +73,7 @@ class NameLookupLab : public ::testing::Test {
         EXPECT_TRUE(window.WaitForLampOn(1, 1, 5000));
         queue->PostQuit();
       }
-      window.WaitForEnd(15000);
+      window.AwaitEnd(15000);
     }).join();
     return window.WaitForEnd(0).value_or(-1);
   }

@@ -41,9 +41,7 @@ inline std::shared_ptr<ThreadQueue> StartPing(RecordingWindow& window, const Tem
 inline int32_t RunPing(RecordingWindow& window, const TempSettings& settings,
                        const PingStart& start, int timeoutMs = 30000) {
   StartPing(window, settings, start);
-  const std::optional<int32_t> end = window.WaitForEnd(timeoutMs);
-  EXPECT_TRUE(end.has_value()) << "no end notice within " << timeoutMs << " ms";
-  return end.value_or(-1);
+  return window.AwaitEnd(timeoutMs).value_or(-1);
 }
 
 }  // namespace vireo::testing

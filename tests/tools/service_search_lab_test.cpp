@@ -122,7 +122,7 @@ class ServiceSearchLab : public ::testing::Test {
       auto* tool = new ServiceSearchThread(file.Store(), kTarget, 0);
       std::shared_ptr<ThreadQueue> queue = StartTool(window, tool);
       if (whileRunning) whileRunning(*queue);
-      window.WaitForEnd(60000);
+      window.AwaitEnd(60000);
       // The tool thread ends just after its end notice; every thread the run
       // started must be gone before this one leaves the namespaces.
       EXPECT_TRUE(WaitUntil([&] { return ThreadsInProcess() <= threadsInside; }, 5000))

@@ -79,7 +79,7 @@ LabRun Trace(lab::ChainLab& chain, const std::string& target, std::map<std::stri
     auto* thread = new TraceThread(file.Store(), target, interfaceAddress);
     std::shared_ptr<ThreadQueue> queue = StartTool(window, thread);
     if (whileRunning) whileRunning(*queue, window);
-    run.result = window.WaitForEnd(60000).value_or(-1);
+    run.result = window.AwaitEnd(60000).value_or(-1);
   }
   const auto texts = window.RowTexts();
   const auto rows = window.Rows();

@@ -128,7 +128,7 @@ class TraceThreadTest : public ::testing::Test {
     std::shared_ptr<ThreadQueue> queue = StartTool(*window_, thread);
     if (whileRunning) whileRunning(queue);
     TraceOutcome outcome;
-    outcome.result = window_->WaitForEnd(20000).value_or(-1);
+    outcome.result = window_->AwaitEnd(20000).value_or(-1);
     outcome.rows = window_->RowTexts();
     outcome.rawRows = window_->Rows();
     outcome.sent = script_->Sent();

@@ -36,9 +36,7 @@ inline int32_t RunToEnd(RecordingWindow& window, std::function<int32_t(ScriptedT
                  std::shared_ptr<ThreadQueue>* queue = nullptr) {
   std::shared_ptr<ThreadQueue> started = StartTool(window, new ScriptedTool(std::move(run)));
   if (queue) *queue = started;
-  auto end = window.WaitForEnd(10000);
-  EXPECT_TRUE(end.has_value()) << "no end notice";
-  return end.value_or(-1);
+  return window.AwaitEnd(10000).value_or(-1);
 }
 
 }  // namespace vireo::testing

@@ -50,7 +50,7 @@ class ToolThreadLookupLab : public ::testing::Test {
       auto queue = StartTool(window, tool);
       EXPECT_TRUE(window.WaitForLampOn(1, 1, 5000));
       queue->PostQuit();
-      result = window.WaitForEnd(10000).value_or(-1);
+      result = window.AwaitEnd(10000).value_or(-1);
     }).join();
     return result;
   }
