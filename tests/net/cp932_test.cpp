@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace vireo {
 namespace {
 
@@ -14,7 +16,17 @@ TEST(Cp932, ConvertsJapaneseBothWays) {
 }
 
 TEST(Cp932, ReplacesWhatHasNoForm) {
-  EXPECT_EQ(Utf8ToCp932("a\xF0\x9F\x98\x80z"), "a?z");  // an emoji
+  // One '?' per character, whatever its UTF-8 length, and the text after it
+  // stays in step.
+  const std::pair<const char*, const char*> cases[] = {
+      {"a\xC3\xA9z", "a?z"},                      // é, two bytes
+      {"a\xED\x95\x9Cz", "a?z"},                 // 한, a Hangul syllable: three bytes
+      {"a\xF0\x9F\x98\x80z", "a?z"},             // an emoji: four bytes
+      {"\xED\x95\x9C\xEA\xB8\x80\xE3\x83\x9B", "??\x83\x7A"},  // 한글ホ
+  };
+  for (const auto& [utf8, cp932] : cases) {
+    EXPECT_EQ(Utf8ToCp932(utf8), cp932) << utf8;
+  }
   EXPECT_EQ(Cp932ToUtf8("a\x80z"), "a\xEF\xBF\xBDz");
 }
 

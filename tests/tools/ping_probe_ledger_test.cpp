@@ -21,10 +21,19 @@ ProbeReply EchoReply(uint16_t sequence, uint32_t from = kTarget) {
   return reply;
 }
 
+// No test here books more probes or queues more entries than this; a count
+// beyond it is a fault, reported instead of followed.
+constexpr int32_t kMostInATest = 16;
+
 // What the queue holds, as (sequence, type) pairs in order.
 std::vector<std::pair<int, int>> Entries(const PingReplyQueue& queue) {
   std::vector<std::pair<int, int>> entries;
-  for (int32_t i = 0; i < queue.Count(); ++i) {
+  const int32_t count = queue.Count();
+  if (count > kMostInATest) {
+    ADD_FAILURE() << "the queue claims " << count << " entries";
+    return entries;
+  }
+  for (int32_t i = 0; i < count; ++i) {
     entries.emplace_back(queue.At(i).reply.sequence, queue.At(i).reply.type);
   }
   return entries;
@@ -32,7 +41,13 @@ std::vector<std::pair<int, int>> Entries(const PingReplyQueue& queue) {
 
 // Sends every probe that is due at `now`, as the send/receive thread would.
 void SendDue(ProbeLedger& ledger, uint32_t now) {
-  while (ledger.SendDue(now)) ledger.RecordSend(kTarget, now);
+  for (int32_t sent = 0; ledger.SendDue(now); ++sent) {
+    if (sent == kMostInATest) {
+      ADD_FAILURE() << "still due after " << sent << " sends at " << now;
+      return;
+    }
+    ledger.RecordSend(kTarget, now);
+  }
 }
 
 TEST(ProbeLedger, FirstSendAtOnceThenOneEveryInterval) {

@@ -85,12 +85,14 @@ TEST(SubnetPlan, DestinationsAscendFromTheNetworkWhateverHostNamedIt) {
   EXPECT_EQ(SubnetDestination(target, mask, 1021), Ip("172.16.7.254"));
   EXPECT_EQ(SubnetDestination(Ip("172.16.4.0"), mask, 0), Ip("172.16.4.1"));
 
-  std::vector<uint32_t> sweep;
   const uint32_t slash30 = Ip("255.255.255.252");
-  for (uint32_t k = 0; k < HostAddressCount(slash30); ++k) {
+  const std::vector<uint32_t> expected = {Ip("198.18.4.9"), Ip("198.18.4.10")};
+  ASSERT_EQ(HostAddressCount(slash30), expected.size());
+  std::vector<uint32_t> sweep;
+  for (uint32_t k = 0; k < expected.size(); ++k) {
     sweep.push_back(SubnetDestination(Ip("198.18.4.10"), slash30, k));
   }
-  EXPECT_EQ(sweep, (std::vector<uint32_t>{Ip("198.18.4.9"), Ip("198.18.4.10")}));
+  EXPECT_EQ(sweep, expected);
 }
 
 TEST(SubnetPlan, ConnectionTestTargetRules) {
