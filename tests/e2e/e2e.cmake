@@ -12,6 +12,6 @@ if(TARGET vireo)
   target_compile_definitions(vireo_e2e_tests PRIVATE VIREO_EXECUTABLE="$<TARGET_FILE:vireo>"
                              VIREO_BUILD_DIR="${CMAKE_BINARY_DIR}" VIREO_CMAKE="${CMAKE_COMMAND}")
   add_dependencies(vireo_e2e_tests vireo)
-  gtest_discover_tests(vireo_e2e_tests DISCOVERY_TIMEOUT 30
+  vireo_discover_tests(vireo_e2e_tests DISCOVERY_TIMEOUT 30
                        PROPERTIES LABELS e2e TIMEOUT 300)
 endif()

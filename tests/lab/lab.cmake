@@ -27,4 +27,4 @@ add_executable(lab_tests
 )
 target_include_directories(lab_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/responder)
 target_link_libraries(lab_tests PRIVATE vireo_lab GTest::gtest_main)
-gtest_discover_tests(lab_tests DISCOVERY_TIMEOUT 30)
+vireo_discover_tests(lab_tests DISCOVERY_TIMEOUT 30)

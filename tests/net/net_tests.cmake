@@ -15,7 +15,7 @@ add_executable(net_tests
 )
 target_include_directories(net_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(net_tests PRIVATE vireo_net GTest::gtest_main)
-gtest_discover_tests(net_tests DISCOVERY_TIMEOUT 60)
+vireo_discover_tests(net_tests DISCOVERY_TIMEOUT 60)
 
 # The byte-level code compiled in with the address and undefined-behaviour
 # sanitizers, so that a read past a received datagram fails the test.
@@ -31,7 +31,7 @@ target_include_directories(net_packet_tests PRIVATE ${CMAKE_SOURCE_DIR}
 target_compile_options(net_packet_tests PRIVATE ${vireo_net_sanitize})
 target_link_options(net_packet_tests PRIVATE ${vireo_net_sanitize})
 target_link_libraries(net_packet_tests PRIVATE GTest::gtest_main)
-gtest_discover_tests(net_packet_tests DISCOVERY_TIMEOUT 60)
+vireo_discover_tests(net_packet_tests DISCOVERY_TIMEOUT 60)
 
 # The fuzz body over a small corpus, so that CTest runs it with any compiler.
 add_executable(fuzz_classify_regression
@@ -67,5 +67,5 @@ if(TARGET vireo_lab)
   add_executable(net_lab_tests ${CMAKE_CURRENT_LIST_DIR}/probe_socket_lab_test.cpp)
   target_include_directories(net_lab_tests PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(net_lab_tests PRIVATE vireo_net vireo_lab GTest::gtest_main)
-  gtest_discover_tests(net_lab_tests DISCOVERY_TIMEOUT 60)
+  vireo_discover_tests(net_lab_tests DISCOVERY_TIMEOUT 60)
 endif()

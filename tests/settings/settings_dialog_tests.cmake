@@ -12,6 +12,6 @@ add_executable(settings_dialog_tests
   ${CMAKE_CURRENT_LIST_DIR}/dialog_layout_test.cpp
 )
 target_link_libraries(settings_dialog_tests PRIVATE vireo_settings_dialogs Qt6::Test GTest::gtest)
-gtest_discover_tests(settings_dialog_tests
+vireo_discover_tests(settings_dialog_tests
   DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -1,9 +1,9 @@
 add_executable(name_lookup_tests ${CMAKE_CURRENT_LIST_DIR}/name_lookup_thread_test.cpp)
 target_include_directories(name_lookup_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(name_lookup_tests PRIVATE vireo_name_lookup vireo_test_support GTest::gtest_main)
-gtest_discover_tests(name_lookup_tests DISCOVERY_TIMEOUT 30)
+vireo_discover_tests(name_lookup_tests DISCOVERY_TIMEOUT 30)
 
 add_executable(name_lookup_lab_tests ${CMAKE_CURRENT_LIST_DIR}/name_lookup_lab_test.cpp)
 target_include_directories(name_lookup_lab_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(name_lookup_lab_tests PRIVATE vireo_name_lookup vireo_test_support vireo_lab GTest::gtest_main)
-gtest_discover_tests(name_lookup_lab_tests DISCOVERY_TIMEOUT 30 PROPERTIES LABELS lab)
+vireo_discover_tests(name_lookup_lab_tests DISCOVERY_TIMEOUT 30 PROPERTIES LABELS lab)

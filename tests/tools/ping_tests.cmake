@@ -11,7 +11,7 @@ add_executable(ping_tests
 )
 target_include_directories(ping_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(ping_tests PRIVATE vireo_ping vireo_test_support GTest::gtest_main)
-gtest_discover_tests(ping_tests DISCOVERY_TIMEOUT 30)
+vireo_discover_tests(ping_tests DISCOVERY_TIMEOUT 30)
 
 # The engine against real kernels and the lab responder (as root).
 if(TARGET vireo_lab)
@@ -22,5 +22,5 @@ if(TARGET vireo_lab)
   target_include_directories(ping_lab_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(ping_lab_tests PRIVATE vireo_ping vireo_lab vireo_test_support
                         GTest::gtest_main)
-  gtest_discover_tests(ping_lab_tests DISCOVERY_TIMEOUT 30)
+  vireo_discover_tests(ping_lab_tests DISCOVERY_TIMEOUT 30)
 endif()

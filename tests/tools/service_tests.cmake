@@ -8,12 +8,12 @@ add_executable(service_tests
 )
 target_include_directories(service_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(service_tests PRIVATE vireo_service vireo_test_support GTest::gtest_main)
-gtest_discover_tests(service_tests DISCOVERY_TIMEOUT 30)
+vireo_discover_tests(service_tests DISCOVERY_TIMEOUT 30)
 
 add_executable(service_lab_tests ${CMAKE_CURRENT_LIST_DIR}/service_search_lab_test.cpp)
 target_include_directories(service_lab_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(service_lab_tests PRIVATE vireo_service vireo_test_support vireo_lab GTest::gtest_main)
-gtest_discover_tests(service_lab_tests DISCOVERY_TIMEOUT 30 PROPERTIES LABELS lab)
+vireo_discover_tests(service_lab_tests DISCOVERY_TIMEOUT 30 PROPERTIES LABELS lab)
 
 # Not a test: prints wall time, CPU time and probes in flight of lab searches.
 add_executable(service_benchmark ${CMAKE_CURRENT_LIST_DIR}/service_benchmark.cpp)

@@ -4,7 +4,7 @@ add_executable(trace_tests
 )
 target_include_directories(trace_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(trace_tests PRIVATE vireo_trace vireo_test_support GTest::gtest_main)
-gtest_discover_tests(trace_tests DISCOVERY_TIMEOUT 30)
+vireo_discover_tests(trace_tests DISCOVERY_TIMEOUT 30)
 
 # Against real kernels in the network lab (as root).
 add_executable(trace_lab_tests
@@ -12,4 +12,4 @@ add_executable(trace_lab_tests
 )
 target_include_directories(trace_lab_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(trace_lab_tests PRIVATE vireo_trace vireo_test_support vireo_lab GTest::gtest_main)
-gtest_discover_tests(trace_lab_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 180)
+vireo_discover_tests(trace_lab_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 180)

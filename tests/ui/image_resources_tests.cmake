@@ -5,5 +5,5 @@ add_executable(image_resources_tests
   ${CMAKE_CURRENT_LIST_DIR}/image_resources_test.cpp
 )
 target_link_libraries(image_resources_tests PRIVATE vireo_main_window GTest::gtest)
-gtest_discover_tests(image_resources_tests DISCOVERY_TIMEOUT 60
+vireo_discover_tests(image_resources_tests DISCOVERY_TIMEOUT 60
                      PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)

@@ -10,5 +10,5 @@ add_executable(main_window_tests
 )
 target_include_directories(main_window_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(main_window_tests PRIVATE vireo_main_window Qt6::Test GTest::gtest)
-gtest_discover_tests(main_window_tests DISCOVERY_TIMEOUT 60
+vireo_discover_tests(main_window_tests DISCOVERY_TIMEOUT 60
                      PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)

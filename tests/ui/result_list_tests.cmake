@@ -10,5 +10,5 @@ add_executable(result_list_tests
 )
 target_include_directories(result_list_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(result_list_tests PRIVATE vireo_result_list Qt6::Test GTest::gtest)
-gtest_discover_tests(result_list_tests DISCOVERY_TIMEOUT 60
+vireo_discover_tests(result_list_tests DISCOVERY_TIMEOUT 60
                      PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)

@@ -7,5 +7,5 @@ if(TARGET vireo)
     ${CMAKE_CURRENT_LIST_DIR}/startup_test.cpp
   )
   target_link_libraries(startup_tests PRIVATE vireo_main_window ${vireo_engines} GTest::gtest_main)
-  gtest_discover_tests(startup_tests DISCOVERY_TIMEOUT 60)
+  vireo_discover_tests(startup_tests DISCOVERY_TIMEOUT 60)
 endif()
