@@ -1,4 +1,5 @@
 #include <arpa/inet.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -7,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -358,6 +360,31 @@ TEST(ToolThread, AQuitWakesAThreadThatWaitsOnASocket) {
 TEST(ToolThread, TrailingSingleByteWhiteSpaceOnlyIsTrimmed) {
   EXPECT_EQ(TrimTrailingWhiteSpace("name \t\r\n\v\f"), "name");
   EXPECT_EQ(TrimTrailingWhiteSpace("名前　"), "名前　");  // the full-width space stays
+}
+
+// The engine tests' window: a run that misses its deadline, or is still
+// going when its window goes away, fails the test and is stopped and waited
+// for, so that it never reports to a window that is gone.
+TEST(RecordingWindow, ARunLeftGoingIsStoppedAndAwaited) {
+  const auto untilStopped = [](ScriptedTool& tool) {
+    while (!tool.QuitRequested()) CurrentThreadQueue().WaitForWake(-1);
+    tool.PostResultRow(0, {"after the stop"});
+    return 1;
+  };
+  RecordingWindow missed;
+  StartTool(missed, new ScriptedTool(untilStopped));
+  std::optional<int32_t> end;
+  EXPECT_NONFATAL_FAILURE(end = missed.AwaitEnd(50), "no end notice within 50 ms");
+  EXPECT_EQ(end, std::nullopt);
+  EXPECT_EQ(missed.WaitForEnd(0), std::optional<int32_t>(1));
+  EXPECT_TRUE(missed.EndedAfterAllRows());
+
+  EXPECT_NONFATAL_FAILURE(
+      {
+        RecordingWindow left;
+        StartTool(left, new ScriptedTool(untilStopped));
+      },
+      "the window went away during its run");
 }
 
 }  // namespace
