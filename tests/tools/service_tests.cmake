@@ -26,4 +26,4 @@ add_executable(out_of_memory_tests ${CMAKE_CURRENT_LIST_DIR}/out_of_memory_test.
 target_include_directories(out_of_memory_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(out_of_memory_tests PRIVATE vireo_ping vireo_service vireo_test_support
                       GTest::gtest_main)
-gtest_discover_tests(out_of_memory_tests DISCOVERY_TIMEOUT 30)
+vireo_discover_tests(out_of_memory_tests DISCOVERY_TIMEOUT 30)
