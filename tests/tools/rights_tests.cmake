@@ -5,5 +5,5 @@ if(TARGET vireo_lab)
   target_include_directories(rights_lab_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(rights_lab_tests PRIVATE vireo_ping vireo_trace vireo_service vireo_lab
                         vireo_test_support GTest::gtest_main)
-  gtest_discover_tests(rights_lab_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300 LABELS lab)
+  vireo_discover_tests(rights_lab_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300 LABELS lab)
 endif()
