@@ -35,7 +35,7 @@ bool IcmpDatagramSocket::Open() {
 bool IcmpDatagramSocket::Bind(uint32_t localAddress) { return BindIpv4(handle_, localAddress, 0); }
 
 bool IcmpDatagramSocket::SendEcho(uint32_t destination, int ttl, uint16_t sequence,
-                                  uint32_t payloadLength) {
+                                  uint32_t payloadLength, SendStamp* sent) {
   if (!SetIntOption(handle_, IPPROTO_IP, IP_TTL, ttl)) return false;
   if (payloadLength > kMaxEchoPayload) {
     SetLastSocketError(WinsockCodeFromErrno(EMSGSIZE));
@@ -43,7 +43,7 @@ bool IcmpDatagramSocket::SendEcho(uint32_t destination, int ttl, uint16_t sequen
   }
   // The kernel replaces the identifier and the checksum.
   const std::vector<uint8_t> request = BuildEchoRequest(0, sequence, payloadLength);
-  return SendToIpv4(handle_, request.data(), request.size(), destination, 0);
+  return SendToIpv4(handle_, request.data(), request.size(), destination, 0, sent);
 }
 
 bool IcmpDatagramSocket::ReceiveEcho(ProbeReply& reply) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "net/probe_reply.h"
+#include "net/round_trip.h"
 
 namespace vireo {
 
@@ -25,7 +26,9 @@ class IcmpDatagramSocket {
   bool Open();
   // Port 0: the kernel picks the identifier.
   bool Bind(uint32_t localAddress);
-  bool SendEcho(uint32_t destination, int ttl, uint16_t sequence, uint32_t payloadLength);
+  // `sent`, when given, gets the time taken right before the send call.
+  bool SendEcho(uint32_t destination, int ttl, uint16_t sequence, uint32_t payloadLength,
+                SendStamp* sent = nullptr);
   // Errors first, then replies; reply.type is kNothingPending when neither
   // is queued. An error's reply.extra is 0 (the quoted TTL is not given).
   bool ReceiveEcho(ProbeReply& reply);

@@ -120,11 +120,13 @@ int32_t KernelProbeLayer::Open(ProbeUse use, uint32_t interfaceAddress) {
 
 bool KernelProbeLayer::SendEcho(uint32_t target, int ttl, uint16_t sequence,
                                 uint32_t payloadLength) {
-  const SendStamp stamp = StampBeforeSend();
+  SendStamp stamp;
   bool sent = false;
   switch (way_) {
-    case ProbeWay::kRaw: sent = raw_.SendEcho(target, ttl, sequence, payloadLength); break;
-    case ProbeWay::kDatagram: sent = datagram_.SendEcho(target, ttl, sequence, payloadLength); break;
+    case ProbeWay::kRaw: sent = raw_.SendEcho(target, ttl, sequence, payloadLength, &stamp); break;
+    case ProbeWay::kDatagram:
+      sent = datagram_.SendEcho(target, ttl, sequence, payloadLength, &stamp);
+      break;
     case ProbeWay::kUdpOnly: SetLastSocketError(kAccessDenied); break;
   }
   if (sent) Book(kEchoKey | sequence, stamp);
@@ -136,15 +138,15 @@ bool KernelProbeLayer::SendMaskRequest(uint32_t target, uint16_t sequence) {
     SetLastSocketError(kAccessDenied);
     return false;
   }
-  const SendStamp stamp = StampBeforeSend();
-  if (!raw_.SendMaskRequest(target, sequence)) return false;
+  SendStamp stamp;
+  if (!raw_.SendMaskRequest(target, sequence, &stamp)) return false;
   Book(kMaskKey | sequence, stamp);
   return true;
 }
 
 bool KernelProbeLayer::SendUdpProbe(uint32_t target, uint16_t port, int ttl, uint32_t length) {
-  const SendStamp stamp = StampBeforeSend();
-  if (!udp_.SendUdpProbe(target, port, ttl, length)) return false;
+  SendStamp stamp;
+  if (!udp_.SendUdpProbe(target, port, ttl, length, &stamp)) return false;
   Book(kUdpKey | port, stamp);
   return true;
 }

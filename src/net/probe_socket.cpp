@@ -120,12 +120,12 @@ bool ProbeSocket::SetTtl(int ttl) {
 }
 
 bool ProbeSocket::SendTo(uint32_t destination,
-                         const std::vector<uint8_t>& message) {
-  return SendToIpv4(handle_, message.data(), message.size(), destination, 0);
+                         const std::vector<uint8_t>& message, SendStamp* sent) {
+  return SendToIpv4(handle_, message.data(), message.size(), destination, 0, sent);
 }
 
 bool ProbeSocket::SendEcho(uint32_t destination, int ttl, uint32_t sequence,
-                           uint32_t payloadLength) {
+                           uint32_t payloadLength, SendStamp* sent) {
   if (!SetTtl(ttl)) return false;
   // The send buffer holds no more; refuse rather than send something else.
   if (payloadLength > kMaxEchoPayload) {
@@ -134,15 +134,16 @@ bool ProbeSocket::SendEcho(uint32_t destination, int ttl, uint32_t sequence,
   }
   return SendTo(destination,
                 BuildEchoRequest(identifier_, static_cast<uint16_t>(sequence),
-                                 payloadLength));
+                                 payloadLength),
+                sent);
 }
 
-bool ProbeSocket::SendMaskRequest(uint32_t destination, uint16_t sequence) {
+bool ProbeSocket::SendMaskRequest(uint32_t destination, uint16_t sequence, SendStamp* sent) {
   if (!SetTtl(kMaskRequestTtl) ||
       !SetIntOption(handle_, SOL_SOCKET, SO_BROADCAST, kBroadcastOn)) {
     return false;
   }
-  return SendTo(destination, BuildMaskRequest(identifier_, sequence));
+  return SendTo(destination, BuildMaskRequest(identifier_, sequence), sent);
 }
 
 bool ProbeSocket::ReceiveEchoReply(ProbeReply& reply) {

@@ -5,6 +5,7 @@
 
 #include "net/datagram_classifier.h"
 #include "net/probe_reply.h"
+#include "net/round_trip.h"
 
 namespace vireo {
 
@@ -32,10 +33,11 @@ class ProbeSocket {
   // Local address in network order (0: any interface), port in host order.
   bool Bind(uint32_t localAddress, uint16_t port);
   // Echo request of 8 + payloadLength zero-padded bytes with this TTL.
+  // `sent`, when given, gets the time taken right before the send call.
   bool SendEcho(uint32_t destination, int ttl, uint32_t sequence,
-                uint32_t payloadLength);
+                uint32_t payloadLength, SendStamp* sent = nullptr);
   // Address mask request, TTL 255, broadcast allowed.
-  bool SendMaskRequest(uint32_t destination, uint16_t sequence);
+  bool SendMaskRequest(uint32_t destination, uint16_t sequence, SendStamp* sent = nullptr);
   // Drain queued datagrams up to the first that answers this socket in the
   // call's mode; reply.type is kNothingPending when none does. The reply
   // carries the kernel's receive time.
@@ -51,7 +53,7 @@ class ProbeSocket {
  private:
   bool Receive(ClassifyMode mode, ProbeReply& reply);
   bool SetTtl(int ttl);
-  bool SendTo(uint32_t destination, const std::vector<uint8_t>& message);
+  bool SendTo(uint32_t destination, const std::vector<uint8_t>& message, SendStamp* sent);
 
   int handle_ = -1;
   const uint16_t identifier_;

@@ -48,8 +48,9 @@ bool OpenIpv4Socket(int& handle, int type, int protocol) {
 }
 
 bool SendToIpv4(int handle, const void* data, std::size_t length, uint32_t address,
-                uint16_t port) {
+                uint16_t port, SendStamp* stampBefore) {
   const sockaddr_in to = Ipv4SocketAddress(address, port);
+  if (stampBefore != nullptr) *stampBefore = StampBeforeSend();
   if (sendto(handle, data, length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) < 0) {
     return FailWithErrno();
   }

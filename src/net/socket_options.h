@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "net/round_trip.h"
+
 // Thin wrappers over the socket calls the probe sockets share; each returns
 // false with the Winsock-numbered error stored, like every socket operation.
 namespace vireo {
@@ -18,9 +20,10 @@ bool SetTimeoutOption(int handle, int option, int milliseconds);
 bool BindIpv4(int handle, uint32_t address, uint16_t port);
 // A new IPv4 socket in handle; -1 there when the system refuses one.
 bool OpenIpv4Socket(int& handle, int type, int protocol);
-// One datagram to the address and port (host order).
+// One datagram to the address and port (host order). stampBefore, when
+// given, gets the time taken right before the send call.
 bool SendToIpv4(int handle, const void* data, std::size_t length, uint32_t address,
-                uint16_t port);
+                uint16_t port, SendStamp* stampBefore = nullptr);
 // Closes an open handle and marks it closed (-1), keeping the last socket
 // error: closing on an error path must not change the code about to be shown.
 void CloseKeepingLastError(int& handle);

@@ -40,7 +40,7 @@ uint16_t UdpProbeSocket::LocalPort() const {
 }
 
 bool UdpProbeSocket::SendUdpProbe(uint32_t destination, uint16_t port, int ttl,
-                                  uint32_t length) {
+                                  uint32_t length, SendStamp* sent) {
   if (!SetIntOption(handle_, IPPROTO_IP, IP_TTL, ttl)) return false;
   const uint32_t probeLength = length & 0xFFFF;
   // Never read past the zero buffer.
@@ -48,7 +48,7 @@ bool UdpProbeSocket::SendUdpProbe(uint32_t destination, uint16_t port, int ttl,
     SetLastSocketError(WinsockCodeFromErrno(EMSGSIZE));
     return false;
   }
-  return SendToIpv4(handle_, kZeroBytes.data(), probeLength, destination, port);
+  return SendToIpv4(handle_, kZeroBytes.data(), probeLength, destination, port, sent);
 }
 
 bool UdpProbeSocket::EnableErrorQueue() {

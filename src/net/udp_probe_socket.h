@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "net/probe_reply.h"
+#include "net/round_trip.h"
 
 namespace vireo {
 
@@ -29,9 +30,10 @@ class UdpProbeSocket {
   // Bound local port, host order; 0 when it cannot be read.
   uint16_t LocalPort() const;
   // length zero bytes (low 16 bits of the argument, at most 1024) to
-  // destination:port, port in host order.
+  // destination:port, port in host order. `sent`, when given, gets the time
+  // taken right before the send call.
   bool SendUdpProbe(uint32_t destination, uint16_t port, int ttl,
-                    uint32_t length);
+                    uint32_t length, SendStamp* sent = nullptr);
   // IP_RECVERR, TTL and kernel receive times on: errors about our probes
   // queue on this socket.
   bool EnableErrorQueue();

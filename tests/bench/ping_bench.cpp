@@ -196,10 +196,12 @@ void ConnectionTest(lab::ChainLab& chain, int delayMs, Way way) {
 
 // 300 echoes through the probe layer itself, 10 ms apart, to a responder
 // delaying 20 ms: the microsecond round trips the rows are made from, against
-// ping's on the same path right after.
+// ping's over the same path at the same time.
 void LayerRoundTrips(lab::ChainLab& chain, Way way) {
   lab::Process responder = chain.lab.SpawnResponder(chain.target, {"--delay", "20"});
   constexpr int kEchoes = 300;
+  lab::Process ping = chain.lab.Spawn(
+      chain.client, {"sh", "-c", As(way, "ping", "-n -c 300 -i 0.01 -s 56 " + chain.targetAddress)});
   std::vector<double> ours;
   std::thread([&] {
     const auto inside = chain.lab.Enter(chain.client);
@@ -226,9 +228,8 @@ void LayerRoundTrips(lab::ChainLab& chain, Way way) {
       close(wake);
     }).join();
   }).join();
-  const std::string ping = chain.lab.Output(
-      chain.client, As(way, "ping", "-n -c 300 -i 0.01 -s 56 " + chain.targetAddress), std::chrono::seconds(60));
-  const std::vector<double> theirs = Matches(ping, "time=([0-9.]+) ms");
+  ping.Wait(std::chrono::seconds(60));
+  const std::vector<double> theirs = Matches(ping.Output(), "time=([0-9.]+) ms");
   const Stats layer = Summarise(ours);
   const Stats pings = Summarise(theirs);
   auto below20 = [](const std::vector<double>& times) {
