@@ -25,4 +25,10 @@ inline uint32_t RowMilliseconds(int64_t rttUs, uint32_t sendTick, uint32_t recei
   return rttUs >= 0 ? static_cast<uint32_t>(rttUs / 1000) : receiveTick - sendTick;
 }
 
+// The round trip the exports carry: the measured one, else the row's
+// milliseconds.
+inline int64_t RowMicroseconds(int64_t rttUs, uint32_t sendTick, uint32_t receiveTick) {
+  return rttUs >= 0 ? rttUs : int64_t{receiveTick - sendTick} * 1000;
+}
+
 }  // namespace vireo

@@ -47,6 +47,7 @@ std::optional<PingRow> FormatPingRow(const TimedReply& entry, const ProbeSlot& s
   row.address = FormatPaddedAddress(reply.responder);
   row.wantsName = display.showNames;
   row.time = Printed("%5ums", RowMilliseconds(reply.rttUs, slot.sendTick, entry.receiveTick));
+  row.rttMicroseconds = RowMicroseconds(reply.rttUs, slot.sendTick, entry.receiveTick);
   row.ttl = Printed("%3u", reply.ttl);
   return row;
 }

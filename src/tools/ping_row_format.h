@@ -6,6 +6,7 @@
 
 #include "tools/ping_probe_ledger.h"
 #include "tools/ping_reply_queue.h"
+#include "workers/result_row.h"
 
 // The rows of the connection test and the host search: which queue entries
 // become rows, with which icon and texts (UTF-8, in list column order).
@@ -34,6 +35,7 @@ struct PingRow {
   std::string time;     // "%5ums"
   std::string ttl;      // "%3u"
   std::string status;
+  int64_t rttMicroseconds = kNoRoundTrip;  // what `time` shows, in microseconds
 };
 
 // The row for one queue entry, or nothing when the display flags hide it.

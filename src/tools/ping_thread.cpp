@@ -161,7 +161,8 @@ int32_t PingThread::FormatNextEntry() {
       return LastSocketError();
     }
     if (!PostResultRow(row->state,
-                       {row->number, row->address, name, row->time, row->ttl, row->status})) {
+                       {row->number, row->address, name, row->time, row->ttl, row->status},
+                       row->rttMicroseconds)) {
       return kOutOfMemory;
     }
   }

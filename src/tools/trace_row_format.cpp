@@ -28,6 +28,7 @@ TraceRow FormatTraceRow(const HopRecord& record, std::string_view name) {
   row.name = name;
   std::snprintf(text, sizeof text, "%5ums", static_cast<unsigned>(RowMilliseconds(record.rttUs, record.sendTick, record.receiveTick)));
   row.time = text;
+  row.rttMicroseconds = RowMicroseconds(record.rttUs, record.sendTick, record.receiveTick);
   const std::string_view suffix = ProtocolSuffix(record.protocol);
   switch (record.type) {
     case 0:

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "tools/hop_record.h"
+#include "workers/result_row.h"
 
 // The result-list row of one hop record, as UTF-8 texts; PostResultRow cuts
 // them to the column widths (the status keeps 35 bytes of code page 932).
@@ -23,6 +24,7 @@ struct TraceRow {
   std::string name;     // host name, empty when names are off
   std::string time;     // "%5ums"
   std::string status;
+  int64_t rttMicroseconds = kNoRoundTrip;  // what `time` shows, in microseconds
 };
 
 // " ( ICMP )" for an ICMP probe, " ( UDP )" otherwise.

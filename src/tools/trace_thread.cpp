@@ -98,7 +98,8 @@ int32_t TraceThread::FormatNextRecord() {
     if (!LookupHostName(record.responder, &name)) return LastSocketError();
   }
   const TraceRow row = FormatTraceRow(record, name);
-  if (!PostResultRow(row.state, {row.number, row.address, row.name, row.time, row.status, {}})) {
+  if (!PostResultRow(row.state, {row.number, row.address, row.name, row.time, row.status, {}},
+                     row.rttMicroseconds)) {
     return 9999;
   }
   ++formatted_;

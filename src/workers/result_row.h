@@ -5,8 +5,11 @@
 #include <string_view>
 
 // One row of the result list as a tool thread builds it: the row's icon
-// number and six NUL-terminated code page 932 texts, one per list column.
+// number and six NUL-terminated code page 932 texts, one per list column,
+// and the round-trip time behind the row's time text, for the exports.
 namespace vireo {
+
+inline constexpr int64_t kNoRoundTrip = -1;
 
 struct ResultRow {
   int32_t state = 0;      // RowState: the row's icon number 0-10
@@ -16,6 +19,7 @@ struct ResultRow {
   char column3[36] = {};
   char column4[36] = {};
   char column5[36] = {};
+  int64_t rttMicroseconds = kNoRoundTrip;  // the answer's round-trip time
 
   static constexpr int kColumnCount = 6;
   static constexpr std::size_t kWidths[kColumnCount] = {8, 16, 80, 36, 36, 36};

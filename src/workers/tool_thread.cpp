@@ -117,13 +117,14 @@ void CToolThread::ThreadMain() {
   SetCurrentThreadQueue(nullptr);
 }
 
-bool CToolThread::PostResultRow(int32_t state, const RowTexts& texts) {
+bool CToolThread::PostResultRow(int32_t state, const RowTexts& texts, int64_t rttMicroseconds) {
   if (rowsPosted_.load() >= kMaxRowsPerRun) return false;
   // Exhausted memory refuses the row like a full list does: the caller
   // ends the run with its out-of-memory code.
   try {
     auto row = std::make_unique<ResultRow>();
     row->state = state;
+    row->rttMicroseconds = rttMicroseconds;
     for (int i = 0; i < ResultRow::kColumnCount; ++i) {
       const std::string cp932 = Utf8ToCp932(texts[i]);
       const std::string_view cut = CutCp932(cp932, ResultRow::kWidths[i] - 1);

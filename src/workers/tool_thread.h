@@ -46,7 +46,8 @@ class CToolThread {
   ToolWindow* Owner() const { return owner_; }
 
   // Cuts each text to its column; false at the 3001st row of a run.
-  bool PostResultRow(int32_t state, const RowTexts& texts);
+  bool PostResultRow(int32_t state, const RowTexts& texts,
+                     int64_t rttMicroseconds = kNoRoundTrip);
   void SetLamp(int lamp, bool on);
   // Takes a quit message queued for the calling thread.
   bool QuitRequested();

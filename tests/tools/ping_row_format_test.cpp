@@ -56,6 +56,10 @@ TEST(PingRowFormat, EachKindOfEntryGivesItsRow) {
     EXPECT_EQ(row->number, c.row.number) << c.what;
     EXPECT_EQ(row->address, c.row.address) << c.what;
     EXPECT_EQ(row->wantsName, c.row.wantsName) << c.what;
+    // The exports' microseconds are the time the row shows.
+    EXPECT_EQ(row->rttMicroseconds, c.row.time.empty() ? kNoRoundTrip
+                                                       : 1000 * std::stoll(c.row.time))
+        << c.what;
     EXPECT_EQ(row->time, c.row.time) << c.what;
     EXPECT_EQ(row->ttl, c.row.ttl) << c.what;
     EXPECT_EQ(row->status, c.row.status) << c.what;
@@ -93,6 +97,16 @@ TEST(PingRowFormat, TimeIsTheTickDifferenceAcrossTheCounterWrap) {
   const auto row = FormatPingRow(Answer(0, 0, "198.18.2.2", 0, 64, 0x10), slot, PingDisplay{});
   ASSERT_TRUE(row.has_value());
   EXPECT_EQ(row->time, "   32ms");
+}
+
+TEST(PingRowFormat, AMeasuredRoundTripGivesTheTimeAndTheExportsMicroseconds) {
+  const ProbeSlot slot{Ip("198.18.2.2"), 1000};
+  TimedReply entry = Answer(0, 0, "198.18.2.2", 0, 64, 1025);
+  entry.reply.rttUs = 20345;
+  const auto row = FormatPingRow(entry, slot, PingDisplay{});
+  ASSERT_TRUE(row.has_value());
+  EXPECT_EQ(row->time, "   20ms");
+  EXPECT_EQ(row->rttMicroseconds, 20345);
 }
 
 }  // namespace

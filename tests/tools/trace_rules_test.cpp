@@ -111,6 +111,7 @@ TEST(TraceRowFormat, RowsOfEachKindOfHop) {
     EXPECT_EQ(row.address, "192.168.  1.  5");
     EXPECT_EQ(row.name, "gw.example");
     EXPECT_EQ(row.time, "   32ms");
+    EXPECT_EQ(row.rttMicroseconds, 32000);
   }
 }
 
@@ -122,6 +123,7 @@ TEST(TraceRowFormat, TimeoutRowHasUnknownAddressAndNoTime) {
   EXPECT_EQ(row.address, "＜不明＞");
   EXPECT_EQ(row.name, "");
   EXPECT_EQ(row.time, "");
+  EXPECT_EQ(row.rttMicroseconds, kNoRoundTrip);
   EXPECT_EQ(row.status, "タイムアウト");
 }
 
