@@ -9,6 +9,7 @@ set -euo pipefail
 run_packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins libgl-dev
+  nlohmann-json3-dev libcsv-dev
   fonts-ipafont-gothic
   libcap2-bin
 )

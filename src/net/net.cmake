@@ -17,6 +17,7 @@ set(VIREO_NET_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/round_trip.cpp
   ${CMAKE_CURRENT_LIST_DIR}/icmp_datagram_socket.cpp
   ${CMAKE_CURRENT_LIST_DIR}/probe_layer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/local_interfaces.cpp
   ${CMAKE_CURRENT_LIST_DIR}/string_table.cpp
   ${CMAKE_SOURCE_DIR}/resources/strings.qrc
 )

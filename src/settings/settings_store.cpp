@@ -26,7 +26,7 @@ SettingsStore::SettingsStore(std::filesystem::path path) : path_(std::move(path)
 
 int SettingsStore::ReadInt(std::string_view section, std::string_view key,
                            int defaultValue) const {
-  return ParseIniInt(FindIniValue(ReadWholeFile(path_), section, key), defaultValue);
+  return ParseIniInt(ReadValue(section, key), defaultValue);
 }
 
 void SettingsStore::WriteInt(std::string_view section, std::string_view key, int value) const {
@@ -35,8 +35,19 @@ void SettingsStore::WriteInt(std::string_view section, std::string_view key, int
 
 std::string SettingsStore::ReadString(std::string_view section, std::string_view key,
                                       std::string_view defaultValue) const {
-  auto value = FindIniValue(ReadWholeFile(path_), section, key);
+  auto value = ReadValue(section, key);
   return value ? *value : std::string(defaultValue);
+}
+
+std::optional<std::string> SettingsStore::ReadValue(std::string_view section,
+                                                    std::string_view key) const {
+  if (auto value = FindIniValue(overrides_, section, key)) return value;
+  return FindIniValue(ReadWholeFile(path_), section, key);
+}
+
+void SettingsStore::OverrideForReading(std::string_view section, std::string_view key,
+                                       std::string_view value) {
+  overrides_ = SetIniValue(overrides_, section, key, value);
 }
 
 void SettingsStore::WriteString(std::string_view section, std::string_view key,

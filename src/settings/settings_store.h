@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,7 +37,13 @@ class SettingsStore {
   void WriteString(std::string_view section, std::string_view key,
                    std::string_view value) const;
 
+  // A value that this store's reads (and its copies') return instead of the
+  // file's, for one run set up on the command line; never written.
+  void OverrideForReading(std::string_view section, std::string_view key, std::string_view value);
+
  private:
+  std::optional<std::string> ReadValue(std::string_view section, std::string_view key) const;
+
   std::filesystem::path path_;
   // Shared by copies, so that a copy's failure counts as the store's own.
   struct FailureReport {
@@ -44,6 +51,7 @@ class SettingsStore {
     std::atomic<bool> reported{false};
   };
   std::shared_ptr<FailureReport> failure_ = std::make_shared<FailureReport>();
+  std::string overrides_;  // INI text
 };
 
 // Beside the executable (base name + ".INI") when that folder is writable,

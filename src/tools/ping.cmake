@@ -1,6 +1,7 @@
 # Connection test and host search engine. Headless: no Qt Widgets.
 add_library(vireo_ping STATIC
   ${CMAKE_CURRENT_LIST_DIR}/subnet_plan.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/host_search_target.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mask_query.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ping_reply_queue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ping_probe_ledger.cpp

@@ -205,7 +205,8 @@ void CVireoDlg::CreateControls() {
   connect(settingsButton_, &QPushButton::clicked, this, &CVireoDlg::ShowSettings);
   connect(helpButton_, &QPushButton::clicked, this, &CVireoDlg::ShowHelpMenu);
   connect(logButton_, &QPushButton::clicked, this, [this] {
-    ShowLogMenu(logButton_, LogSource{mode_, RunActive(), list_->RowCount(), &list_->Store()},
+    ShowLogMenu(logButton_,
+                LogSource{mode_, RunActive(), list_->RowCount(), &list_->Store(), &run_, &settings_},
                 *logServices_);
   });
 }

@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 
+#include "report/run_record.h"
+#include "report/target_resolution.h"
 #include "settings/settings_store.h"
 #include "ui/main_tool_factory.h"
 #include "ui/main_window_actions.h"
@@ -142,6 +144,8 @@ class CVireoDlg : public QDialog, public ToolWindow, public MainWindowActions {
   std::unique_ptr<LogExportServices> logServices_;
 
   ToolMode mode_ = static_cast<ToolMode>(0);
+  RunRecord run_;  // the last run beside its rows, for the CSV and JSON exports
+  TargetResolution resolution_;
   uint32_t runningThreadId_ = 0;
   std::shared_ptr<ThreadQueue> runningQueue_;  // where the stop request goes
   uint32_t rowsOwner_ = 0;  // the tool whose rows the list shows; 0 after a mode switch

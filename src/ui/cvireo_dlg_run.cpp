@@ -7,6 +7,9 @@
 #include <QThread>
 
 #include "net/ipv4_address.h"
+#include "net/local_interfaces.h"
+#include "report/ping_summary.h"
+#include "report/run_settings.h"
 #include "settings/beep.h"
 #include "ui/cvireo_dlg.h"
 #include "ui/main_interface_combo.h"
@@ -48,11 +51,17 @@ void CVireoDlg::NotifyLamp(uint32_t, int lamp, int state) {
 }
 
 int32_t CVireoDlg::RequestHostByName(uint32_t, const char* name) {
-  return OnWindowThread([&] { return lookups_.RequestHostByName(name); });
+  return OnWindowThread([&] {
+    resolution_.NoteRequest(true);
+    return lookups_.RequestHostByName(name);
+  });
 }
 
 int32_t CVireoDlg::RequestHostByAddr(uint32_t, uint32_t address) {
-  return OnWindowThread([&] { return lookups_.RequestHostByAddr(address); });
+  return OnWindowThread([&] {
+    resolution_.NoteRequest(false);
+    return lookups_.RequestHostByAddr(address);
+  });
 }
 
 int32_t CVireoDlg::RequestServiceByPort(uint32_t, uint16_t port, bool tcp) {
@@ -60,7 +69,11 @@ int32_t CVireoDlg::RequestServiceByPort(uint32_t, uint16_t port, bool tcp) {
 }
 
 int32_t CVireoDlg::PollHostResult(uint32_t, const HostEntry** entry) {
-  return OnWindowThread([&] { return lookups_.PollHost(entry); });
+  return OnWindowThread([&] {
+    const int32_t result = lookups_.PollHost(entry);
+    resolution_.NotePoll(result, *entry);
+    return result;
+  });
 }
 
 int32_t CVireoDlg::PollServiceResult(uint32_t, const ServiceEntry** entry) {
@@ -133,6 +146,14 @@ void CVireoDlg::StartRun() {
   runningQueue_ = tool->Queue();
   runQueriesMask_ = mode_ == kHostSearch && parameters.subnetMask == 0;
   rowsOwner_ = runningThreadId_;
+  run_ = RunRecord{};
+  run_.mode = mode_;
+  run_.target = parameters.target;
+  run_.settings = SettingsUsed(mode_, settings_, parameters.subnetMask);
+  run_.sockets = mode_ == kNameLookup ? SocketKind::kNone : SocketKind::kRaw;
+  run_.sourceAddress = parameters.interfaceAddress;  // the choice; the route's at the end
+  run_.started = TimestampNow();
+  resolution_.Reset();
 
   startButton_->setText(QStringLiteral("停 止"));
   startButton_->setFocus();
@@ -153,6 +174,15 @@ void CVireoDlg::FinishRun(int32_t result) {
   runningThreadId_ = 0;
   runningQueue_.reset();
   rowsOwner_ = 0;
+  run_.finished = TimestampNow();
+  run_.result = result;
+  run_.probeTotal = ProbeTotal.load();
+  run_.resolved = resolution_.Resolved(run_.target);
+  if (mode_ != kNameLookup) {
+    const InterfaceAddress source = SourceFor(run_.resolved.value_or(0), run_.sourceAddress);
+    run_.sourceAddress = source.address;
+    run_.sourceInterface = source.interface;
+  }
   if (result != 0 && result != 1) {
     ShowRunError(this, result, runQueriesMask_);
   } else if (mode_ != kNameLookup) {
@@ -160,9 +190,15 @@ void CVireoDlg::FinishRun(int32_t result) {
     list_->SortRows(0);
   }
   if (list_->RowCount() > 0) {
-    statusLine_->setText(RunStatisticsText(
+    QString summary = RunStatisticsText(
         mode_, list_->RowCount(), [this](int row, int column) { return list_->CellText(row, column); },
-        ProbeTotal.load()));
+        ProbeTotal.load());
+    if (mode_ == kConnectionTest) {
+      const ResultStore& store = list_->Store();
+      summary += QString::fromStdString(LossAndJitterText(
+          SummarizePing({store.begin(), store.end()}, run_.probeTotal, result == 0)));
+    }
+    statusLine_->setText(summary);
     list_->scrollToTop();
     logButton_->setEnabled(true);
   }

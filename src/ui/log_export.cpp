@@ -11,10 +11,14 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <span>
 
 #include "net/string_table.h"
+#include "report/run_export.h"
 #include "settings/file_replace.h"
+#include "settings/setting_keys.h"
+#include "settings/settings_store.h"
 #include "ui/cp932_text.h"
 #include "ui/log_layout.h"
 #include "ui/result_store.h"
@@ -28,9 +32,29 @@ bool ExportAllowed(const LogSource& source) {
          source.listRowCount == source.store->Count();
 }
 
-std::string LogBytes(const LogSource& source) {
-  const ResultStore& store = *source.store;
-  return FormatLogText(source.mode, std::span<const ResultRow>(store.begin(), store.end()));
+std::span<const ResultRow> StoredRows(const LogSource& source) {
+  return {source.store->begin(), source.store->end()};
+}
+
+std::string LogBytes(const LogSource& source) { return FormatLogText(source.mode, StoredRows(source)); }
+
+bool Utf8Log(const SettingsStore* settings) {
+  return settings != nullptr && settings->ReadInt(kLogSection, kLogUtf8Key, 0) != 0;
+}
+
+// Writes under the wait cursor; a failure is shown.
+bool WriteExport(QWidget* parent, const QString& path, const std::function<std::string()>& bytes,
+                 LogExportServices& services) {
+  std::optional<QString> error;
+  {
+    WaitCursor wait;
+    error = WriteLogFile(path, bytes());
+  }
+  if (error) {
+    services.ShowFileError(parent, *error);
+    return false;
+  }
+  return true;
 }
 
 QString FileErrorText(int error, const QString& path) {
@@ -39,9 +63,13 @@ QString FileErrorText(int error, const QString& path) {
 
 }  // namespace
 
-std::vector<PopupItem> LogMenuItems() {
+std::vector<PopupItem> LogMenuItems(bool utf8Log) {
   return {{QStringLiteral("クリップボードへ"), kCommandCopyLog},
           {QStringLiteral("ファイルへ ．．．"), kCommandSaveLog},
+          {QStringLiteral("CSV ファイルへ ．．．"), kCommandSaveCsv},
+          {QStringLiteral("JSON ファイルへ ．．．"), kCommandSaveJson},
+          PopupItem::Separator(),
+          {QStringLiteral("ログファイルを UTF-8 で書く"), kCommandLogUtf8, false, true, utf8Log},
           PopupItem::Separator(),
           {QStringLiteral("キャンセル"), 0}};
 }
@@ -50,11 +78,17 @@ void ShowLogMenu(QWidget* button, const LogSource& source, LogExportServices& se
   if (source.running || source.listRowCount < 1) return;
   // Just below the button, as the help button's menu opens.
   const QPoint corner = button->mapToGlobal(QPoint(0, button->height()));
-  const int command = services.RunMenu(LogMenuItems(), corner, button->window());
+  const bool utf8Log = Utf8Log(source.settings);
+  const int command = services.RunMenu(LogMenuItems(utf8Log), corner, button->window());
   if (command == kCommandCopyLog) {
     CopyLogToClipboard(source, services);
   } else if (command == kCommandSaveLog) {
     SaveLogToFile(button->window(), source, services);
+  } else if (command == kCommandSaveCsv || command == kCommandSaveJson) {
+    SaveRunExport(button->window(), source, services,
+                  command == kCommandSaveCsv ? ExportFormat::kCsv : ExportFormat::kJson);
+  } else if (command == kCommandLogUtf8 && source.settings != nullptr) {
+    source.settings->WriteInt(kLogSection, kLogUtf8Key, utf8Log ? 0 : 1);
   }
 }
 
@@ -69,16 +103,22 @@ bool SaveLogToFile(QWidget* parent, const LogSource& source, LogExportServices& 
   if (!ExportAllowed(source)) return false;
   const QString path = services.AskSavePath(parent);
   if (path.isEmpty()) return false;
-  std::optional<QString> error;
-  {
-    WaitCursor wait;
-    error = WriteLogFile(path, LogBytes(source));
-  }
-  if (error) {
-    services.ShowFileError(parent, *error);
-    return false;
-  }
-  return true;
+  return WriteExport(parent, path, [&] {
+    std::string bytes = LogBytes(source);
+    return Utf8Log(source.settings) ? Cp932ToUtf8(bytes) : bytes;
+  }, services);
+}
+
+bool SaveRunExport(QWidget* parent, const LogSource& source, LogExportServices& services,
+                   ExportFormat format) {
+  if (!ExportAllowed(source) || source.run == nullptr) return false;
+  const QString path = services.AskExportPath(parent, format);
+  if (path.isEmpty()) return false;
+  RunRecord run = *source.run;
+  run.rows = StoredRows(source);
+  return WriteExport(parent, path, [&] {
+    return format == ExportFormat::kCsv ? FormatRunCsv(run) : FormatRunJson(run);
+  }, services);
 }
 
 bool CopyLogToClipboard(const LogSource& source, LogExportServices& services) {
@@ -98,13 +138,28 @@ bool CopyLogToClipboard(const LogSource& source, LogExportServices& services) {
 }
 
 QString QtLogExportServices::AskSavePath(QWidget* parent) {
+  return AskPath(parent, {QStringLiteral("LOGTEXT ( *.txt ; *.log )"), QStringLiteral("ALL ( *.* )")},
+                 QStringLiteral("txt"));
+}
+
+QString QtLogExportServices::AskExportPath(QWidget* parent, ExportFormat format) {
+  if (format == ExportFormat::kCsv) {
+    return AskPath(parent, {QStringLiteral("CSV ( *.csv )"), QStringLiteral("ALL ( *.* )")},
+                   QStringLiteral("csv"));
+  }
+  return AskPath(parent, {QStringLiteral("JSON ( *.json )"), QStringLiteral("ALL ( *.* )")},
+                 QStringLiteral("json"));
+}
+
+QString QtLogExportServices::AskPath(QWidget* parent, const QStringList& filters,
+                                     const QString& suffix) {
   // The process's working directory stays as it is; the dialog starts where
   // the last log went, else in the home folder.
   QFileDialog dialog(parent, QString(), lastFolder_.isEmpty() ? QDir::homePath() : lastFolder_);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilters({QStringLiteral("LOGTEXT ( *.txt ; *.log )"), QStringLiteral("ALL ( *.* )")});
-  dialog.setDefaultSuffix(QStringLiteral("txt"));
+  dialog.setNameFilters(filters);
+  dialog.setDefaultSuffix(suffix);
   if (dialog.exec() != QDialog::Accepted) return {};
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty() || chosen.front().isEmpty()) return {};

@@ -5,6 +5,8 @@
 
 #include <system_error>
 
+#include "report/report_options.h"
+#include "report/report_run.h"
 #include "settings/settings_store.h"
 #include "ui/cvireo_dlg.h"
 #include "ui/dialog_units.h"
@@ -33,7 +35,27 @@ std::filesystem::path SettingsPathFor(const std::filesystem::path& executable,
   return ChooseSettingsPath(executable, configDir);
 }
 
+namespace {
+
+std::filesystem::path SettingsPath() {
+  const std::filesystem::path executable = QCoreApplication::applicationFilePath().toStdString();
+  const std::filesystem::path configDir =
+      QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).toStdString();
+  return SettingsPathFor(executable, configDir, VIREO_INSTALLED_BINDIR);
+}
+
+}  // namespace
+
 int RunVireo(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  if (IsReportCommandLine(arguments)) {
+    // No window, so no display either: a core application only.
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Vireo"));
+    return RunReport(QCoreApplication::arguments(), SettingsStore(SettingsPath()), CreateModeTool);
+  }
+
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vireo"));
   QApplication::setDesktopFileName(QStringLiteral("vireo"));
@@ -43,10 +65,7 @@ int RunVireo(int argc, char** argv) {
   // There is no socket library to start on Linux: the kernel's sockets are
   // always there, so the version check has nothing to test. Missing rights
   // for raw sockets show up per run, as the access error of that run.
-  const std::filesystem::path executable = QCoreApplication::applicationFilePath().toStdString();
-  const std::filesystem::path configDir =
-      QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).toStdString();
-  SettingsStore settings(SettingsPathFor(executable, configDir, VIREO_INSTALLED_BINDIR));
+  SettingsStore settings(SettingsPath());
 
   CVireoDlg dialog(settings, CreateModeTool);
   ReportSettingsFailure(settings, &dialog);

@@ -8,7 +8,6 @@ add_library(vireo_main_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/normalize_target.cpp
   ${CMAKE_CURRENT_LIST_DIR}/single_line_input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/input_history.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/main_window_statistics.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_message.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_local_addresses.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_interface_combo.cpp
@@ -50,7 +49,7 @@ else()
   )
   target_compile_definitions(vireo PRIVATE
     VIREO_INSTALLED_BINDIR="${CMAKE_INSTALL_FULL_BINDIR}")
-  target_link_libraries(vireo PRIVATE vireo_main_window ${vireo_engines})
+  target_link_libraries(vireo PRIVATE vireo_main_window vireo_report_mode ${vireo_engines})
 
   install(TARGETS vireo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${CMAKE_SOURCE_DIR}/resources/vireo.desktop

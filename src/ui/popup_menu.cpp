@@ -11,7 +11,10 @@ int RunPopupMenu(const std::vector<PopupItem>& items, const QPoint& globalPos, Q
     if (item.separator) {
       menu.addSeparator();
     } else {
-      menu.addAction(item.text)->setData(item.command);
+      QAction* action = menu.addAction(item.text);
+      action->setData(item.command);
+      action->setCheckable(item.checkable);
+      action->setChecked(item.checked);
     }
   }
   const QAction* chosen = menu.exec(globalPos);

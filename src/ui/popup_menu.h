@@ -16,6 +16,8 @@ struct PopupItem {
   QString text;            // empty for a separator
   int command = 0;         // 0: the item does nothing ("キャンセル")
   bool separator = false;
+  bool checkable = false;  // an on/off item, ticked when `checked`
+  bool checked = false;
 
   static PopupItem Separator() { return {QString(), 0, true}; }
   bool operator==(const PopupItem&) const = default;

@@ -9,11 +9,20 @@ add_library(vireo_result_list STATIC
   ${CMAKE_CURRENT_LIST_DIR}/row_icons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/popup_menu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/row_menu.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/log_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/log_export.cpp
   ${CMAKE_CURRENT_LIST_DIR}/result_list_view.h
   ${CMAKE_CURRENT_LIST_DIR}/result_list_model.h
   ${CMAKE_SOURCE_DIR}/resources/images.qrc
 )
 target_include_directories(vireo_result_list PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(vireo_result_list PUBLIC Qt6::Widgets vireo_net vireo_settings)
+target_link_libraries(vireo_result_list PUBLIC
+  Qt6::Widgets vireo_run_text vireo_run_export vireo_net vireo_settings)
+
+# The log text and the summary line of a run, without widgets: the report
+# mode prints them as the window shows and exports them.
+add_library(vireo_run_text STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/log_layout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/main_window_statistics.cpp
+)
+target_include_directories(vireo_run_text PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(vireo_run_text PUBLIC vireo_workers vireo_net Qt6::Core)

@@ -33,6 +33,19 @@ TEST_F(SettingsStoreTest, MissingFileSectionOrKeyGivesTheDefault) {
   EXPECT_EQ(store_.ReadInt("PingSettings", "TTL", 64), 32);
 }
 
+TEST_F(SettingsStoreTest, AnOverrideIsReadButNeverWritten) {
+  WriteText(file_, "[PortScanSettings]\nStartPort=7\nEndPort=9\n");
+  SettingsStore run = store_;
+  run.OverrideForReading("PortScanSettings", "StartPort", "20");
+  const SettingsStore copy = run;  // the engines keep a copy
+  EXPECT_EQ(copy.ReadInt("portscansettings", "startport", 1), 20);
+  EXPECT_EQ(copy.ReadInt("PortScanSettings", "EndPort", 255), 9);
+  EXPECT_EQ(store_.ReadInt("PortScanSettings", "StartPort", 1), 7);
+
+  run.WriteInt("PortScanSettings", "EndPort", 30);
+  EXPECT_EQ(ReadText(file_), "[PortScanSettings]\nStartPort=7\nEndPort=30\n");
+}
+
 TEST_F(SettingsStoreTest, SectionAndKeyNamesIgnoreLetterCase) {
   store_.WriteInt("InterFace", "Mode", 1006);
   EXPECT_EQ(store_.ReadInt("Interface", "Mode", 1004), 1006);

@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -14,6 +17,8 @@
 #include <cstring>
 
 #include "list_fixtures.h"
+#include "report/run_record.h"
+#include "settings/settings_store.h"
 #include "ui/log_export.h"
 #include "ui/log_layout.h"
 #include "ui/result_list_view.h"
@@ -133,7 +138,9 @@ class LogExportTest : public ::testing::Test {
     }
   }
 
-  LogSource Source() const { return {window.mode, window.running, list.RowCount(), &list.Store()}; }
+  LogSource Source() const {
+    return {window.mode, window.running, list.RowCount(), &list.Store(), &run, &settings};
+  }
 
   static QByteArray ReadFile(const QString& path) {
     QFile file(path);
@@ -144,6 +151,13 @@ class LogExportTest : public ::testing::Test {
   ResultListView list;
   FakeServices services;
   QTemporaryDir dir;
+  SettingsStore settings{dir.filePath("vireo.INI").toStdString()};
+  RunRecord run = [] {
+    RunRecord r;
+    r.target = "192.168.1.10";
+    r.probeTotal = 3;
+    return r;
+  }();
   const std::string expected =
       Lines({"  Num  IP Address          HostName                           Time   TTL     State",
              "3      192.168.  1. 10                                         1ms   64      ＯＫ",
@@ -281,10 +295,15 @@ TEST_F(LogExportTest, LogMenuOpensUnderTheButtonAndRunsTheChosenExport) {
   button.show();
   services.menuChoice = kCommandCopyLog;
   ShowLogMenu(&button, Source(), services);
-  EXPECT_EQ(services.menuItems, (std::vector<PopupItem>{{"クリップボードへ", kCommandCopyLog},
-                                                        {"ファイルへ ．．．", kCommandSaveLog},
-                                                        PopupItem::Separator(),
-                                                        {"キャンセル", 0}}));
+  EXPECT_EQ(services.menuItems,
+            (std::vector<PopupItem>{{"クリップボードへ", kCommandCopyLog},
+                                    {"ファイルへ ．．．", kCommandSaveLog},
+                                    {"CSV ファイルへ ．．．", kCommandSaveCsv},
+                                    {"JSON ファイルへ ．．．", kCommandSaveJson},
+                                    PopupItem::Separator(),
+                                    {"ログファイルを UTF-8 で書く", kCommandLogUtf8, false, true, false},
+                                    PopupItem::Separator(),
+                                    {"キャンセル", 0}}));
   EXPECT_EQ(services.menuAt, button.mapToGlobal(QPoint(0, button.height())));
   EXPECT_FALSE(services.clipboard.isEmpty());
 
@@ -292,6 +311,53 @@ TEST_F(LogExportTest, LogMenuOpensUnderTheButtonAndRunsTheChosenExport) {
   services.path = dir.filePath("menu.txt");
   ShowLogMenu(&button, Source(), services);
   EXPECT_EQ(ReadFile(services.path).toStdString(), expected);
+}
+
+TEST_F(LogExportTest, CsvAndJsonFilesCarryTheStoredRowsAndTheRun) {
+  QPushButton button("ログ出力");
+  list.SortRows(0);
+  services.menuChoice = kCommandSaveJson;
+  services.path = dir.filePath("run.json");
+  ShowLogMenu(&button, Source(), services);
+  const QJsonObject json = QJsonDocument::fromJson(ReadFile(services.path)).object();
+  EXPECT_EQ(json["mode"].toString(), "ping");
+  EXPECT_EQ(json["target"].toString(), "192.168.1.10");
+  const QJsonArray rows = json["rows"].toArray();
+  ASSERT_EQ(rows.size(), 3);
+  EXPECT_EQ(rows[0].toObject()["number"].toInt(), 3) << "arrival order, as the log";
+  EXPECT_EQ(json["summary"].toObject()["received"].toInt(), 3);
+
+  services.menuChoice = kCommandSaveCsv;
+  services.path = dir.filePath("run.csv");
+  ShowLogMenu(&button, Source(), services);
+  const QList<QByteArray> lines = ReadFile(services.path).split('\n');
+  ASSERT_EQ(lines.size(), 5) << "a header, three records and the last line end";
+  EXPECT_TRUE(lines[0].startsWith("\"mode\",\"target\","));
+  EXPECT_TRUE(lines[1].startsWith("\"ping\",\"192.168.1.10\","));
+
+  LogSource withoutRun = Source();
+  withoutRun.run = nullptr;
+  EXPECT_FALSE(SaveRunExport(nullptr, withoutRun, services, ExportFormat::kJson));
+}
+
+TEST_F(LogExportTest, TheLogFileIsInUtf8OnceTheMenuSaysSo) {
+  QPushButton button("ログ出力");
+  services.menuChoice = kCommandLogUtf8;
+  ShowLogMenu(&button, Source(), services);
+  EXPECT_EQ(settings.ReadInt("LogSettings", "UTF8", 0), 1);
+  services.path = dir.filePath("utf8.txt");
+  ASSERT_TRUE(SaveLogToFile(nullptr, Source(), services));
+  EXPECT_EQ(ReadFile(services.path).toStdString(), Cp932ToUtf8(expected));
+
+  // Ticked now; choosing it again goes back to code page 932.
+  ShowLogMenu(&button, Source(), services);
+  EXPECT_TRUE(services.menuItems[5].checked);
+  EXPECT_EQ(settings.ReadInt("LogSettings", "UTF8", 1), 0);
+  ASSERT_TRUE(SaveLogToFile(nullptr, Source(), services));
+  EXPECT_EQ(ReadFile(services.path).toStdString(), expected);
+  // The clipboard is text, never bytes: its form does not change.
+  ASSERT_TRUE(CopyLogToClipboard(Source(), services));
+  EXPECT_EQ(services.clipboard, QString::fromStdString(Cp932ToUtf8(expected)));
 }
 
 TEST_F(LogExportTest, LogMenuStaysClosedWhileRunningOrWithAnEmptyList) {

@@ -1,0 +1,220 @@
+#include "report/report_options.h"
+
+#include <QCommandLineParser>
+
+#include "report/run_export.h"
+#include "settings/setting_keys.h"
+#include "tools/host_search_target.h"
+
+namespace vireo {
+namespace {
+
+constexpr int kMaxPorts = 3000;
+
+const QStringList kValueOptions = {"report", "count", "format", "ports", "interface"};
+const QStringList kFlagOptions = {"udp", "yes"};
+
+struct PortRange {
+  int from;
+  int to;
+};
+
+std::optional<int> WholeNumber(const QString& text) {
+  bool ok = false;
+  const int value = text.toInt(&ok, 10);
+  if (!ok || text.isEmpty() || !text[0].isDigit()) return std::nullopt;
+  return value;
+}
+
+// "FROM-TO" or a single port.
+std::optional<PortRange> ParsePorts(const QString& text) {
+  const QStringList parts = text.split(u'-');
+  if (parts.size() > 2) return std::nullopt;
+  const std::optional<int> from = WholeNumber(parts.front());
+  const std::optional<int> to = WholeNumber(parts.back());
+  if (!from || !to) return std::nullopt;
+  return PortRange{*from, *to};
+}
+
+ReportRequest Error(std::string text) {
+  ReportRequest request;
+  request.action = ReportRequest::Action::kError;
+  request.error = std::move(text);
+  return request;
+}
+
+std::string Quoted(const QString& text) { return "'" + text.toStdString() + "'"; }
+
+}  // namespace
+
+bool IsReportCommandLine(const QStringList& arguments) {
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (argument == QLatin1String("-h") || argument == QLatin1String("--help")) return true;
+    if (!argument.startsWith(QLatin1String("--"))) continue;
+    const QString name = argument.mid(2).section(u'=', 0, 0);
+    if (kValueOptions.contains(name) || kFlagOptions.contains(name)) return true;
+  }
+  return false;
+}
+
+ReportRequest ParseReportArguments(const QStringList& arguments) {
+  QCommandLineParser parser;
+  parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+  const QCommandLineOption help(QStringList{"h", "help"});
+  parser.addOption(help);
+  for (const QString& name : kValueOptions) parser.addOption(QCommandLineOption(name, {}, "value"));
+  for (const QString& name : kFlagOptions) parser.addOption(QCommandLineOption(name));
+  if (!parser.parse(arguments)) return Error(parser.errorText().toStdString());
+  if (parser.isSet(help)) {
+    ReportRequest request;
+    request.action = ReportRequest::Action::kHelp;
+    return request;
+  }
+  ReportOptions options;
+  if (!parser.isSet("report")) return Error("--report MODE is missing");
+  const std::optional<ToolMode> mode = ModeFromName(parser.value("report").toStdString());
+  if (!mode) {
+    return Error("unknown mode " + Quoted(parser.value("report")) +
+                 ": ping, hosts, trace, lookup or services");
+  }
+  options.mode = *mode;
+
+  const QStringList targets = parser.positionalArguments();
+  if (targets.isEmpty() || targets.front().isEmpty()) return Error("TARGET is missing");
+  if (targets.size() > 1) return Error("one TARGET only, not also " + Quoted(targets[1]));
+  options.target = targets.front().toStdString();
+  options.host = options.target;
+
+  const auto onlyFor = [&](const char* name, ToolMode allowed, const char* modeName) {
+    return parser.isSet(name) && options.mode != allowed
+               ? std::optional(std::string("--") + name + " is for " + modeName + " only")
+               : std::nullopt;
+  };
+  for (const auto& misplaced :
+       {onlyFor("count", kConnectionTest, "ping"), onlyFor("ports", kServiceSearch, "services"),
+        onlyFor("udp", kServiceSearch, "services"), onlyFor("yes", kServiceSearch, "services")}) {
+    if (misplaced) return Error(*misplaced);
+  }
+  if (parser.isSet("interface") && options.mode == kNameLookup) {
+    return Error("--interface does not apply to lookup");
+  }
+
+  if (parser.isSet("count")) {
+    const SettingKey& key = *FindSettingKey(kPingSettings, "TestCount");
+    const std::optional<int> count = WholeNumber(parser.value("count"));
+    if (!count || *count < key.minimum || *count > key.maximum) {
+      return Error("--count " + Quoted(parser.value("count")) + ": a whole number from " +
+                   std::to_string(key.minimum) + " to " + std::to_string(key.maximum));
+    }
+    options.count = count;
+  }
+
+  if (parser.isSet("ports")) {
+    const SettingKey& key = *FindSettingKey(kPortScanSettings, "StartPort");
+    const std::optional<PortRange> ports = ParsePorts(parser.value("ports"));
+    const auto inRange = [&](int port) { return port >= key.minimum && port <= key.maximum; };
+    if (!ports || !inRange(ports->from) || !inRange(ports->to)) {
+      return Error("--ports " + Quoted(parser.value("ports")) + ": FROM-TO, ports " +
+                   std::to_string(key.minimum) + " to " + std::to_string(key.maximum));
+    }
+    if (std::abs(ports->to - ports->from) + 1 > kMaxPorts) {
+      return Error("--ports " + Quoted(parser.value("ports")) + ": at most " +
+                   std::to_string(kMaxPorts) + " ports in one run");
+    }
+    options.startPort = ports->from;
+    options.endPort = ports->to;
+  }
+  options.udp = parser.isSet("udp");
+  options.yes = parser.isSet("yes");
+  options.interface = parser.value("interface").toStdString();
+  if (parser.isSet("interface") && options.interface.empty()) {
+    return Error("--interface needs an address or an interface name");
+  }
+
+  if (parser.isSet("format")) {
+    const QString format = parser.value("format");
+    if (format == QLatin1String("csv")) {
+      options.format = ReportFormat::kCsv;
+    } else if (format == QLatin1String("json")) {
+      options.format = ReportFormat::kJson;
+    } else if (format != QLatin1String("text")) {
+      return Error("unknown format " + Quoted(format) + ": text, csv or json");
+    }
+  }
+
+  if (options.mode == kHostSearch) {
+    const std::optional<HostSearchTarget> target = ParseHostSearchTarget(options.target);
+    if (!target) {
+      return Error("bad mask in " + Quoted(targets.front()) +
+                   ": ADDRESS/PREFIX (0 to 32) or ADDRESS/255.255.255.0");
+    }
+    options.host = target->host;
+    options.subnetMask = target->mask;
+  }
+
+  ReportRequest request;
+  request.action = ReportRequest::Action::kRun;
+  request.options = std::move(options);
+  return request;
+}
+
+std::string ReportHelpText() {
+  return R"(Usage: vireo                      the window
+       vireo --report MODE [OPTIONS] TARGET
+
+Runs one mode without a window, with the same engines, rows and settings
+file as the window, and prints its results on standard output. Settings not
+given here are read from the settings file as the window reads them; nothing
+is written to it.
+
+Modes:
+  ping       connection test: "TestCount" echo requests to TARGET
+  hosts      host search: TARGET as ADDRESS/PREFIX or ADDRESS/MASK
+             (198.18.67.0/24, 198.18.67.9/255.255.255.0); a bare TARGET asks
+             the network for the mask, as the window's automatic choice does
+  trace      route trace to TARGET
+  lookup     name lookup of TARGET (a name, or an address in reverse)
+  services   service search of TARGET's ports
+
+Options:
+  --report MODE            the mode to run
+  --count N                ping: N echo requests (1 to 1000) instead of the
+                           stored count
+  --ports FROM-TO          services: the port range (1 to 65534, at most 3000
+                           ports; a single PORT too) instead of the stored one
+  --udp                    services: probe UDP ports instead of TCP
+  --yes                    services: continue when TARGET does not answer echo,
+                           without asking (a terminal is asked, a script is not
+                           and stops)
+  --interface ADDR|NAME    send from this local address or interface (not for
+                           lookup); the system chooses otherwise
+  --format text|csv|json   text: the window's log file layout (UTF-8 on a
+                           terminal; otherwise code page 932 unless the log
+                           file is set to UTF-8), with the summary line;
+                           csv: a header row, then one record per row that
+                           also carries the run's values (RFC 4180, UTF-8);
+                           json: one object with mode, target, resolved,
+                           source, sockets, settings, started, finished,
+                           result, rows and, for ping, summary (sent,
+                           received, loss_pct, min_us, avg_us, max_us,
+                           mdev_us); times of rows in microseconds (rtt_us)
+  -h, --help               this text
+
+Progress goes to standard error while it is a terminal. Ctrl+C stops the
+run as the window's stop button does and prints what was found.
+
+Exit status: 0 when the run ended normally; 1 when it ended with an error
+(its message, as the window shows it, on standard error) or was declined;
+2 for a bad command line (nothing is run); 130 when stopped by Ctrl+C.
+
+Examples:
+  vireo --report ping --count 5 198.18.0.1
+  vireo --report hosts --format csv 198.18.4.0/24
+  vireo --report trace --format json 198.18.2.2
+  vireo --report lookup www.example.org
+  vireo --report services --ports 20-25 198.18.0.1
+)";
+}
+
+}  // namespace vireo

@@ -1,0 +1,234 @@
+#include "report/report_run.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "net/cp932.h"
+#include "net/ipv4_address.h"
+#include "net/local_interfaces.h"
+#include "net/string_table.h"
+#include "report/ping_summary.h"
+#include "report/report_options.h"
+#include "report/report_window.h"
+#include "report/run_export.h"
+#include "report/run_settings.h"
+#include "settings/setting_keys.h"
+#include "ui/log_layout.h"
+#include "ui/main_window_statistics.h"
+#include "ui/result_store.h"
+#include "workers/probe_total.h"
+
+namespace vireo {
+namespace {
+
+constexpr int kBadArguments = 2;
+constexpr int kRunFailed = 1;
+constexpr int kInterrupted = 130;  // as a shell reports a process ended by SIGINT
+
+void PrintError(const std::string& text) {
+  std::fputs(("vireo: " + text + "\n").c_str(), stderr);
+  std::fflush(stderr);
+}
+
+// The local address of --interface: one of this host's addresses, or the
+// first address of the interface of that name.
+std::optional<uint32_t> InterfaceAddressFor(const std::string& text) {
+  const uint32_t dotted = ParseDottedAddress(text);
+  for (const InterfaceAddress& local : InterfaceAddresses()) {
+    if (local.address == dotted || local.interface == text) return local.address;
+  }
+  return std::nullopt;
+}
+
+// The status line that the window shows under the list, and for the
+// connection test its loss and jitter beside it.
+std::string SummaryLine(const RunRecord& run) {
+  const QString line = RunStatisticsText(
+      run.mode, static_cast<int>(run.rows.size()),
+      [&](int row, int column) {
+        return QString::fromStdString(Cp932ToUtf8(StoredText(run.rows[row], column)));
+      },
+      run.probeTotal);
+  std::string text = line.toStdString();
+  if (run.mode == kConnectionTest) {
+    text += LossAndJitterText(SummarizePing(run.rows, run.probeTotal, run.result == 0));
+  }
+  return text;
+}
+
+// The log file's layout; on a terminal in UTF-8, else in the log file's
+// encoding.
+std::string ReportText(const RunRecord& run, bool utf8) {
+  std::string text = FormatLogText(run.mode, run.rows);
+  std::string summary = run.rows.empty() ? std::string() : SummaryLine(run);
+  if (utf8) {
+    text = Cp932ToUtf8(text);
+  } else {
+    summary = Utf8ToCp932(summary);
+  }
+  if (!summary.empty()) text += "\r\n" + summary + "\r\n";
+  return text;
+}
+
+class Progress {
+ public:
+  Progress(const ReportOptions& options)
+      : shown_(isatty(STDERR_FILENO) != 0),
+        label_(std::string(ModeName(options.mode)) + " " + options.target),
+        start_(std::chrono::steady_clock::now()) {}
+
+  bool Shown() const { return shown_; }
+  void Show(std::size_t rows) {
+    if (!shown_) return;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::steady_clock::now() - start_)
+                             .count();
+    std::fprintf(stderr, "\r\033[Kvireo: %s: %zu rows, %llds", label_.c_str(), rows,
+                 static_cast<long long>(seconds));
+    std::fflush(stderr);
+  }
+  void Clear() {
+    if (!shown_) return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+  }
+
+ private:
+  bool shown_;
+  std::string label_;
+  std::chrono::steady_clock::time_point start_;
+};
+
+}  // namespace
+
+int RunReport(const QStringList& arguments, SettingsStore settings, const ToolFactory& tools) {
+  const ReportRequest request = ParseReportArguments(arguments);
+  if (request.action == ReportRequest::Action::kError) {
+    PrintError(request.error + " (see vireo --help)");
+    return kBadArguments;
+  }
+  if (request.action == ReportRequest::Action::kHelp) {
+    std::fputs(ReportHelpText().c_str(), stdout);
+    return 0;
+  }
+  const ReportOptions& options = request.options;
+
+  if (options.count) {
+    settings.OverrideForReading(kPingSettings.name, "TestCount", std::to_string(*options.count));
+  }
+  if (options.startPort) {
+    settings.OverrideForReading(kPortScanSettings.name, "StartPort", std::to_string(*options.startPort));
+    settings.OverrideForReading(kPortScanSettings.name, "EndPort", std::to_string(*options.endPort));
+  }
+  if (options.udp) settings.OverrideForReading(kPortScanSettings.name, "TCP Mode", "0");
+  if (options.mode == kHostSearch && !options.subnetMask &&
+      settings.ReadInt(kMltPingSettings.name, "HostForm", 1) == 0) {
+    // The window asks for a mask in this form too; it has no automatic one.
+    PrintError("the stored host search takes the network address with its mask: ADDRESS/MASK");
+    return kBadArguments;
+  }
+
+  ToolParameters parameters;
+  parameters.mode = options.mode;
+  parameters.target = options.host;
+  parameters.interfaceAddress = 0;
+  parameters.subnetMask = options.subnetMask.value_or(0);
+  if (!options.interface.empty()) {
+    const std::optional<uint32_t> local = InterfaceAddressFor(options.interface);
+    if (!local) {
+      PrintError("--interface '" + options.interface + "' is no local address or interface");
+      return kBadArguments;
+    }
+    parameters.interfaceAddress = *local;
+  }
+
+  RunRecord run;
+  run.mode = options.mode;
+  run.target = options.target;
+  run.settings = SettingsUsed(options.mode, settings, parameters.subnetMask);
+  run.sockets = options.mode == kNameLookup ? SocketKind::kNone : SocketKind::kRaw;
+
+  // Stops arrive as signals read in the loop below; every thread started
+  // from here on inherits the mask.
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGINT);
+  sigaddset(&stops, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+  const int stopFd = signalfd(-1, &stops, SFD_CLOEXEC | SFD_NONBLOCK);
+
+  const bool terminal = isatty(STDIN_FILENO) != 0 && isatty(STDERR_FILENO) != 0;
+  ReportWindow window(options.yes ? ReportWindow::Answer::kYes
+                                  : terminal ? ReportWindow::Answer::kAsk
+                                             : ReportWindow::Answer::kNo);
+  CToolThread* tool = tools(settings, parameters);
+  if (tool == nullptr) {
+    PrintError(MessageTextForId(9999));
+    return kRunFailed;
+  }
+  tool->SetOwner(&window);
+  if (!tool->CreateSuspended()) {
+    delete tool;
+    PrintError(MessageTextForId(9997));
+    return kRunFailed;
+  }
+  const std::shared_ptr<ThreadQueue> queue = tool->Queue();
+  run.started = TimestampNow();
+  tool->Resume();
+
+  Progress progress(options);
+  bool interrupted = false;
+  pollfd waits[2] = {{window.WakeFd(), POLLIN, 0}, {stopFd, POLLIN, 0}};
+  while (!window.End()) {
+    progress.Show(window.RowCount());
+    poll(waits, 2, progress.Shown() ? 1000 : -1);
+    window.Drain();
+    signalfd_siginfo signal{};
+    if (stopFd >= 0 && ::read(stopFd, &signal, sizeof signal) == sizeof signal && !interrupted) {
+      interrupted = true;
+      queue->PostQuit();
+    }
+  }
+  progress.Clear();
+  run.finished = TimestampNow();
+  if (stopFd >= 0) ::close(stopFd);
+
+  const std::vector<ResultRow> rows = window.Rows();
+  run.rows = rows;
+  run.result = *window.End();
+  run.probeTotal = ProbeTotal.load();
+  run.resolved = window.Resolved(options.host);
+  if (options.mode != kNameLookup) {
+    const InterfaceAddress source =
+        SourceFor(run.resolved.value_or(0), parameters.interfaceAddress);
+    run.sourceAddress = source.address;
+    run.sourceInterface = source.interface;
+  }
+
+  std::string output;
+  switch (options.format) {
+    case ReportFormat::kText: {
+      const bool utf8 = isatty(STDOUT_FILENO) != 0 ||
+                        settings.ReadInt(kLogSection, kLogUtf8Key, 0) != 0;
+      output = ReportText(run, utf8);
+      break;
+    }
+    case ReportFormat::kCsv: output = FormatRunCsv(run); break;
+    case ReportFormat::kJson: output = FormatRunJson(run); break;
+  }
+  std::fwrite(output.data(), 1, output.size(), stdout);
+  if (std::fflush(stdout) != 0) return kRunFailed;
+
+  if (run.result == 0) return 0;
+  if (run.result == 1) return interrupted ? kInterrupted : kRunFailed;
+  PrintError(MessageTextForId(run.result));
+  return kRunFailed;
+}
+
+}  // namespace vireo

@@ -1,0 +1,190 @@
+#include "report/run_export.h"
+
+#include <csv.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "net/ipv4_address.h"
+#include "net/string_table.h"
+#include "report/ping_summary.h"
+#include "report/row_fields.h"
+
+namespace vireo {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr std::pair<ToolMode, std::string_view> kModeNames[] = {
+    {kConnectionTest, "ping"},
+    {kHostSearch, "hosts"},
+    {kRouteTrace, "trace"},
+    {kNameLookup, "lookup"},
+    {kServiceSearch, "services"},
+};
+
+ExportValue AddressOrNull(std::optional<uint32_t> address) {
+  if (!address || *address == 0) return std::monostate{};
+  return FormatDottedAddress(*address);
+}
+
+ExportValue TextOrNull(const std::string& text) {
+  if (text.empty()) return std::monostate{};
+  return text;
+}
+
+template <typename T>
+ExportValue OptionalNumber(const std::optional<T>& value) {
+  if (!value) return std::monostate{};
+  return value.value();
+}
+
+ExportValue SocketWord(SocketKind kind) {
+  switch (kind) {
+    case SocketKind::kRaw: return std::string("raw");
+    case SocketKind::kUnprivileged: return std::string("unprivileged");
+    case SocketKind::kNone: break;
+  }
+  return std::monostate{};
+}
+
+// The run's own values, in the order both formats give them.
+std::vector<NamedValue> RunValues(const RunRecord& run) {
+  ExportValue message;
+  if (run.result != 0) message = MessageTextForId(run.result);
+  return {{"mode", std::string(ModeName(run.mode))},
+          {"target", run.target},
+          {"resolved", AddressOrNull(run.resolved)},
+          {"source_address", AddressOrNull(run.sourceAddress)},
+          {"source_interface", TextOrNull(run.sourceInterface)},
+          {"sockets", SocketWord(run.sockets)},
+          {"started", run.started},
+          {"finished", run.finished},
+          {"result_code", int64_t{run.result}},
+          {"result_message", message}};
+}
+
+// The connection test's figures; none for the other modes.
+std::vector<NamedValue> SummaryValues(const RunRecord& run) {
+  if (run.mode != kConnectionTest) return {};
+  const PingSummary s = SummarizePing(run.rows, run.probeTotal, run.result == 0);
+  std::optional<double> loss;
+  if (s.lossPercent) loss = std::round(*s.lossPercent * 1000.0) / 1000.0;
+  return {{"sent", int64_t{s.sent}},
+          {"received", int64_t{s.received}},
+          {"loss_pct", OptionalNumber(loss)},
+          {"min_us", OptionalNumber(s.minUs)},
+          {"avg_us", OptionalNumber(s.avgUs)},
+          {"max_us", OptionalNumber(s.maxUs)},
+          {"mdev_us", OptionalNumber(s.mdevUs)}};
+}
+
+Json ToJson(const ExportValue& value) {
+  return std::visit(
+      [](const auto& v) -> Json {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+          return nullptr;
+        } else {
+          return v;
+        }
+      },
+      value);
+}
+
+Json ToJsonObject(const std::vector<NamedValue>& values) {
+  Json object = Json::object();
+  for (const NamedValue& value : values) object[value.name] = ToJson(value.value);
+  return object;
+}
+
+std::string CsvText(std::string_view text) {
+  std::string quoted(text.size() * 2 + 2, '\0');
+  quoted.resize(csv_write(quoted.data(), quoted.size(), text.data(), text.size()));
+  return quoted;
+}
+
+// Null is an empty field, a number stands bare, a text is quoted.
+std::string CsvField(const ExportValue& value) {
+  return std::visit(
+      [](const auto& v) -> std::string {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+          return {};
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          return CsvText(v);
+        } else {
+          return Json(v).dump();
+        }
+      },
+      value);
+}
+
+void AppendCsvRecord(std::string& csv, const std::vector<std::string>& fields) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) csv += ',';
+    csv += fields[i];
+  }
+  csv += "\r\n";
+}
+
+}  // namespace
+
+std::string_view ModeName(ToolMode mode) {
+  for (const auto& [value, name] : kModeNames) {
+    if (value == mode) return name;
+  }
+  return {};
+}
+
+std::optional<ToolMode> ModeFromName(std::string_view name) {
+  for (const auto& [value, modeName] : kModeNames) {
+    if (modeName == name) return value;
+  }
+  return std::nullopt;
+}
+
+std::string FormatRunJson(const RunRecord& run) {
+  Json json = ToJsonObject(RunValues(run));
+  json["settings"] = ToJsonObject(run.settings);
+  const std::vector<std::string_view> names = RowFieldNames(run.mode);
+  Json rows = Json::array();
+  for (const ResultRow& row : run.rows) {
+    const std::vector<ExportValue> values = RowFieldValues(run.mode, row);
+    Json object = Json::object();
+    for (std::size_t i = 0; i < names.size(); ++i) object[std::string(names[i])] = ToJson(values[i]);
+    rows.push_back(std::move(object));
+  }
+  json["rows"] = std::move(rows);
+  const std::vector<NamedValue> summary = SummaryValues(run);
+  if (!summary.empty()) json["summary"] = ToJsonObject(summary);
+  // Texts come from cp932 conversions, so they are valid UTF-8; replace
+  // rather than throw should one not be.
+  return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+std::string FormatRunCsv(const RunRecord& run) {
+  const std::vector<NamedValue> own = RunValues(run);
+  const std::vector<NamedValue> summary = SummaryValues(run);
+  std::vector<std::string> header;
+  std::vector<std::string> shared;
+  for (const auto* group : {&own, &run.settings}) {
+    for (const NamedValue& value : *group) {
+      header.push_back(CsvText(value.name));
+      shared.push_back(CsvField(value.value));
+    }
+  }
+  for (std::string_view name : RowFieldNames(run.mode)) header.push_back(CsvText(name));
+  for (const NamedValue& value : summary) header.push_back(CsvText(value.name));
+  std::string csv;
+  AppendCsvRecord(csv, header);
+  for (const ResultRow& row : run.rows) {
+    std::vector<std::string> fields = shared;
+    for (const ExportValue& value : RowFieldValues(run.mode, row)) fields.push_back(CsvField(value));
+    for (const NamedValue& value : summary) fields.push_back(CsvField(value.value));
+    AppendCsvRecord(csv, fields);
+  }
+  return csv;
+}
+
+}  // namespace vireo

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "report/run_record.h"
+#include "settings/settings_store.h"
+
+// What the exports record of a run's settings and times.
+namespace vireo {
+
+// The mode's section as the run reads it (every key, the stored value or its
+// default); for the host search also "mask": the dotted mask the run was
+// given, or "auto" when it asks the network.
+std::vector<NamedValue> SettingsUsed(ToolMode mode, const SettingsStore& settings,
+                                     uint32_t subnetMask);
+
+// Now, in ISO 8601 with milliseconds and the local zone's offset.
+std::string TimestampNow();
+
+}  // namespace vireo

@@ -1,0 +1,516 @@
+// The report mode as a user runs it: the installed program in the client's
+// namespace, beside ping, fping, traceroute, getent and nmap run the same
+// way, and beside the rows the same engine gives the window for the same
+// settings.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <arpa/inet.h>
+#include <csv.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "lab_network.h"
+#include "net/cp932.h"
+#include "settings/settings_store.h"
+#include "support/recording_window.h"
+#include "support/tool_start.h"
+#include "ui/main_tool_factory.h"
+
+namespace vireo {
+namespace {
+
+using testing::RecordingWindow;
+using Rows = std::vector<std::vector<std::string>>;
+
+// Round trips are whole milliseconds rounded down, so the fastest lies up to
+// 1 ms below ping's, and above it only by the scheduling of two programs.
+// The answers between are spread by the load of a shared machine.
+constexpr double kBelowPingMs = 1.0;
+constexpr double kAbovePingMs = 0.5;
+constexpr double kMedianSpreadMs = 2.5;
+
+std::string Contents(const std::filesystem::path& file);
+
+// A copy of the program in a folder of its own, so that its settings file
+// is the test's.
+class ReportProgram {
+ public:
+  explicit ReportProgram(std::map<std::string, std::map<std::string, int>> settings = {}) {
+    static int counter = 0;
+    folder_ = std::filesystem::temp_directory_path() /
+              ("vireo-report-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    std::filesystem::create_directories(folder_);
+    std::filesystem::copy_file(VIREO_EXECUTABLE, folder_ / "vireo");
+    SettingsStore store(folder_ / "vireo.INI");
+    for (const auto& [section, keys] : settings) {
+      for (const auto& [key, value] : keys) store.WriteInt(section, key, value);
+    }
+  }
+  ~ReportProgram() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+  struct Result {
+    int status;
+    std::string out;
+    std::string err;
+  };
+
+  Result Run(lab::Lab& lab, const std::string& host, const std::string& arguments) const {
+    // Both streams to files: `ip netns exec` may add lines of its own.
+    const std::filesystem::path out = folder_ / "stdout";
+    const std::filesystem::path err = folder_ / "stderr";
+    Result result;
+    result.status = lab.Run(host,
+                            (folder_ / "vireo").string() + " " + arguments + " >" + out.string() +
+                                " 2>" + err.string() + " </dev/null",
+                            std::chrono::seconds(90));
+    result.out = Contents(out);
+    result.err = Contents(err);
+    return result;
+  }
+
+  SettingsStore Store() const { return SettingsStore(folder_ / "vireo.INI"); }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+std::string Contents(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+QJsonObject ParseJson(const std::string& text) {
+  QJsonParseError error{};
+  const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
+  EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n" << text;
+  return document.object();
+}
+
+// Each record of the CSV text as name -> field.
+std::vector<std::map<std::string, std::string>> ParseCsv(const std::string& text) {
+  struct Reader {
+    Rows records;
+    std::vector<std::string> record;
+  } reader;
+  csv_parser parser;
+  csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI);
+  auto field = [](void* data, size_t size, void* context) {
+    static_cast<Reader*>(context)->record.emplace_back(static_cast<char*>(data), size);
+  };
+  auto end = [](int, void* context) {
+    auto* r = static_cast<Reader*>(context);
+    r->records.push_back(std::move(r->record));
+    r->record.clear();
+  };
+  EXPECT_EQ(csv_parse(&parser, text.data(), text.size(), field, end, &reader), text.size());
+  EXPECT_EQ(csv_fini(&parser, field, end, &reader), 0);
+  csv_free(&parser);
+  std::vector<std::map<std::string, std::string>> records;
+  for (std::size_t i = 1; i < reader.records.size(); ++i) {
+    EXPECT_EQ(reader.records[i].size(), reader.records[0].size());
+    std::map<std::string, std::string> record;
+    for (std::size_t j = 0; j < reader.records[i].size(); ++j) {
+      record[reader.records[0][j]] = reader.records[i][j];
+    }
+    records.push_back(std::move(record));
+  }
+  return records;
+}
+
+// The rows the engine gives the window for the same settings and target,
+// with the time column blanked.
+Rows WindowRows(lab::Lab& lab, const std::string& host, const SettingsStore& settings,
+                ToolParameters parameters, int timeColumn) {
+  RecordingWindow window;
+  // On a thread of its own: resolver threads that outlive the run share its
+  // file-system context, which pins it to the lab's /etc.
+  std::thread([&] {
+    const auto inside = lab.Enter(host, lab::EtcFiles::Bind);
+    testing::StartTool(window, CreateModeTool(settings, parameters));
+    window.WaitForEnd(60000);
+  }).join();
+  EXPECT_EQ(window.WaitForEnd(0), 0);
+  Rows rows = window.RowTexts();
+  for (auto& row : rows) {
+    if (timeColumn >= 0) row[timeColumn].clear();
+  }
+  return rows;
+}
+
+// The report's text rows in the same form: the log lines after the header
+// and the empty line, cut at the log layout's field widths, up to the empty
+// line before the summary.
+Rows TextRows(const std::string& cp932, const std::vector<int>& widths, int timeColumn) {
+  Rows rows;
+  std::istringstream lines(cp932);
+  std::string line;
+  std::getline(lines, line);
+  std::getline(lines, line);
+  while (std::getline(lines, line) && line != "\r") {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> fields;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+      const std::size_t width = i + 1 < widths.size() ? widths[i] : std::string::npos;
+      std::string field = at < line.size() ? line.substr(at, width) : "";
+      while (!field.empty() && field.back() == ' ') field.pop_back();
+      fields.push_back(Cp932ToUtf8(field));
+      if (width != std::string::npos) at += width;
+    }
+    if (timeColumn >= 0) fields[timeColumn].clear();
+    rows.push_back(std::move(fields));
+  }
+  return rows;
+}
+
+// The engine's texts as the log shows them: trailing blanks cut.
+Rows Trimmed(Rows rows, std::size_t columns) {
+  for (auto& row : rows) {
+    row.resize(columns);
+    for (auto& field : row) {
+      while (!field.empty() && field.back() == ' ') field.pop_back();
+    }
+  }
+  return rows;
+}
+
+// The middle of the times: a busy machine delays a few answers of any tool.
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return (values[values.size() / 2 - 1] + values[values.size() / 2]) / 2;
+}
+
+TEST(ReportLab, PingRowsMatchTheWindowAndTimesMatchPingAndFping) {
+  LAB_REQUIRE();
+  lab::ChainLab chain;
+  lab::Process responder = chain.lab.SpawnResponder(chain.target, {"--delay", "20"});
+  // The stored interval is used; the stored count is replaced by --count.
+  const ReportProgram vireo({{"PingSettings", {{"TestCount", 3}, {"TestDelay", 100}, {"NS Lookup", 0}}}});
+
+  // ping and fping -C probe the same path in the same seconds.
+  lab::Process ping =
+      chain.lab.Spawn(chain.client, {"ping", "-n", "-c", "10", "-i", "0.1", chain.targetAddress});
+  lab::Process fping =
+      chain.lab.Spawn(chain.client, {"fping", "-q", "-C", "10", "-p", "100", chain.targetAddress});
+  const auto json = vireo.Run(chain.lab, chain.client,
+                              "--report ping --count 10 --format json " + chain.targetAddress);
+  ASSERT_EQ(json.status, 0) << json.err;
+  const QJsonObject run = ParseJson(json.out);
+  EXPECT_EQ(run["mode"].toString(), "ping");
+  EXPECT_EQ(run["target"].toString().toStdString(), chain.targetAddress);
+  EXPECT_EQ(run["resolved"].toString().toStdString(), chain.targetAddress);
+  EXPECT_EQ(run["source_address"].toString().toStdString(), chain.clientAddress);
+  EXPECT_EQ(run["source_interface"].toString(), "eth0");
+  EXPECT_EQ(run["sockets"].toString(), "raw");
+  EXPECT_EQ(run["settings"].toObject()["TestCount"].toInt(), 10);
+  EXPECT_EQ(run["settings"].toObject()["TestDelay"].toInt(), 100);
+  const std::regex iso(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(Z|[+-]\d\d:\d\d))");
+  EXPECT_TRUE(std::regex_match(run["started"].toString().toStdString(), iso)) << json.out;
+  EXPECT_TRUE(std::regex_match(run["finished"].toString().toStdString(), iso)) << json.out;
+
+  std::vector<double> ours;
+  for (const auto& value : run["rows"].toArray()) {
+    const QJsonObject row = value.toObject();
+    EXPECT_EQ(row["outcome"].toString(), "ok");
+    EXPECT_EQ(row["address"].toString().toStdString(), chain.targetAddress);
+    EXPECT_GE(row["rtt_us"].toInteger(), 20000) << "an answer delayed 20 ms cannot come sooner";
+    ours.push_back(row["rtt_us"].toDouble() / 1000.0);
+  }
+  ASSERT_EQ(ours.size(), 10u);
+  const QJsonObject summary = run["summary"].toObject();
+  EXPECT_EQ(summary["sent"].toInt(), 10);
+  EXPECT_EQ(summary["received"].toInt(), 10);
+  EXPECT_EQ(summary["loss_pct"].toDouble(), 0.0);
+  EXPECT_EQ(summary["min_us"].toInteger() / 1000.0, *std::min_element(ours.begin(), ours.end()));
+  EXPECT_EQ(summary["max_us"].toInteger() / 1000.0, *std::max_element(ours.begin(), ours.end()));
+
+  ASSERT_EQ(ping.Wait(std::chrono::seconds(20)), 0) << ping.Output();
+  ASSERT_EQ(fping.Wait(std::chrono::seconds(20)), 0) << fping.Output();
+  std::vector<double> pings;
+  const std::string pingSays = ping.Output();
+  const std::regex time("time=([0-9.]+) ms");
+  for (auto it = std::sregex_iterator(pingSays.begin(), pingSays.end(), time);
+       it != std::sregex_iterator(); ++it) {
+    pings.push_back(std::stod((*it)[1]));
+  }
+  ASSERT_EQ(pings.size(), 10u) << pingSays;
+  // fping -C ends with "target : t1 t2 ...".
+  const std::string fpingSays = fping.Output();
+  std::vector<double> fpings;
+  std::istringstream words(fpingSays.substr(fpingSays.rfind(':') + 1));
+  for (std::string word; words >> word;) fpings.push_back(std::stod(word));
+  ASSERT_EQ(fpings.size(), 10u) << fpingSays;
+  for (const auto& [peer, times] : {std::pair{pingSays, pings}, std::pair{fpingSays, fpings}}) {
+    const double fastest = *std::min_element(times.begin(), times.end());
+    EXPECT_GE(*std::min_element(ours.begin(), ours.end()), fastest - kBelowPingMs) << peer;
+    EXPECT_LE(*std::min_element(ours.begin(), ours.end()), fastest + kAbovePingMs) << peer;
+    EXPECT_NEAR(Median(ours), Median(times), kMedianSpreadMs) << peer;
+  }
+
+  // The text is the window's log of the same rows, then its summary line
+  // with loss and jitter beside it.
+  const auto text = vireo.Run(chain.lab, chain.client, "--report ping --count 3 " + chain.targetAddress);
+  ASSERT_EQ(text.status, 0) << text.err;
+  SettingsStore settings = vireo.Store();
+  settings.OverrideForReading("PingSettings", "TestCount", "3");
+  const Rows window = WindowRows(chain.lab, chain.client, settings,
+                                 {kConnectionTest, chain.targetAddress, 0, 0}, 3);
+  ASSERT_EQ(window.size(), 3u);
+  EXPECT_EQ(TextRows(text.out, {7, 20, 32, 10, 8, 0}, 3), Trimmed(window, 6));
+  EXPECT_NE(text.out.find("\r\n\r\nTime \x81\x46  Min "), std::string::npos) << "cp932 summary line";
+  EXPECT_NE(text.out.find("Total 3   Loss 0.0%    Jitter "), std::string::npos) << text.out;
+}
+
+TEST(ReportLab, HostSearchFindsWhatFpingFinds) {
+  LAB_REQUIRE();
+  lab::LanLab lan(3);
+  lab::Process silent = lan.lab.SpawnResponder(lan.hosts[1], {"--silent"});
+  // Without error rows: whether the client's own "host unreachable" for an
+  // empty address comes before the timeout depends on its neighbour cache.
+  const ReportProgram vireo({{"MltPingSettings", {{"Timeout", 1}, {"NS Lookup", 0}, {"ErrorDisplay", 0}}}});
+  const auto csv = vireo.Run(lan.lab, lan.client, "--report hosts --format csv 198.18.4.0/28");
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  std::vector<std::string> ours;
+  for (const auto& record : ParseCsv(csv.out)) {
+    EXPECT_EQ(record.at("mode"), "hosts");
+    EXPECT_EQ(record.at("target"), "198.18.4.0/28");
+    EXPECT_EQ(record.at("mask"), "255.255.255.240");
+    EXPECT_EQ(record.at("outcome"), "ok");
+    EXPECT_GE(std::stoll(record.at("rtt_us")), 0);
+    ours.push_back(record.at("address"));
+  }
+  std::vector<std::string> fping;
+  std::istringstream lines(lan.lab.Output(lan.client, "fping -a -q -r 1 -t 300 -g 198.18.4.0/28; true"));
+  for (std::string line; std::getline(lines, line);) fping.push_back(line);
+  EXPECT_EQ(ours, fping);
+  EXPECT_EQ(ours, (std::vector<std::string>{"198.18.4.1", "198.18.4.10", "198.18.4.12"}));
+
+  const Rows window = WindowRows(lan.lab, lan.client, vireo.Store(),
+                                 {kHostSearch, "198.18.4.0", 0, inet_addr("255.255.255.240")}, 3);
+  const auto text = vireo.Run(lan.lab, lan.client, "--report hosts 198.18.4.0/255.255.255.240");
+  EXPECT_EQ(TextRows(text.out, {7, 20, 32, 10, 8, 0}, 3), Trimmed(window, 6));
+}
+
+TEST(ReportLab, RouteTraceHopsAreTraceroutes) {
+  LAB_REQUIRE();
+  lab::ChainLab chain;
+  const ReportProgram vireo({{"TrouteSettings", {{"NS Lookup", 0}, {"Timeout", 1}}}});
+  const auto json = vireo.Run(chain.lab, chain.client, "--report trace --format json " + chain.targetAddress);
+  ASSERT_EQ(json.status, 0) << json.err;
+  const QJsonObject run = ParseJson(json.out);
+  std::vector<std::string> ours;
+  for (const auto& value : run["rows"].toArray()) {
+    const QJsonObject row = value.toObject();
+    EXPECT_EQ(row["protocol"].toString(), "ICMP");
+    EXPECT_GE(row["rtt_us"].toInteger(), 0);
+    ours.push_back(row["address"].toString().toStdString());
+  }
+  EXPECT_EQ(run["rows"].toArray().last().toObject()["outcome"].toString(), "arrived");
+  std::vector<std::string> traceroute;
+  std::istringstream lines(
+      chain.lab.Output(chain.client, "traceroute -I -n -q1 -w1 -m5 " + chain.targetAddress));
+  const std::regex hop(R"(^\s*\d+\s+(\S+))");
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch match;
+    if (std::regex_search(line, match, hop)) traceroute.push_back(match[1]);
+  }
+  EXPECT_EQ(ours, traceroute);
+
+  const Rows window =
+      WindowRows(chain.lab, chain.client, vireo.Store(), {kRouteTrace, chain.targetAddress, 0, 0}, 3);
+  const auto text = vireo.Run(chain.lab, chain.client, "--report trace " + chain.targetAddress);
+  EXPECT_EQ(TextRows(text.out, {7, 20, 32, 10, 0}, 3), Trimmed(window, 5));
+}
+
+TEST(ReportLab, NameLookupListsWhatGetentLists) {
+  LAB_REQUIRE();
+  lab::ChainLab chain;
+  chain.lab.WriteEtcFile(chain.client, "resolv.conf", "nameserver " + chain.router1Address + "\n");
+  chain.lab.WriteEtcFile(chain.client, "hosts",
+                         "127.0.0.1 localhost\n198.18.2.2 target.lab t1.lab t2.lab\n");
+  const ReportProgram vireo;
+  const auto json = vireo.Run(chain.lab, chain.client, "--report lookup --format json target.lab");
+  ASSERT_EQ(json.status, 0) << json.err;
+  const QJsonObject run = ParseJson(json.out);
+  EXPECT_EQ(run["resolved"].toString(), "198.18.2.2");
+  EXPECT_TRUE(run["sockets"].isNull());
+  std::vector<std::string> names;
+  std::set<std::string> addresses;
+  for (const auto& value : run["rows"].toArray()) {
+    const QJsonObject row = value.toObject();
+    if (!row["address"].isNull()) addresses.insert(row["address"].toString().toStdString());
+    if (!row["name"].isNull()) names.push_back(row["name"].toString().toStdString());
+  }
+  std::istringstream getent(chain.lab.Output(chain.client, "getent hosts target.lab"));
+  std::string address;
+  getent >> address;
+  const std::vector<std::string> getentNames{std::istream_iterator<std::string>(getent), {}};
+  EXPECT_EQ(addresses, std::set<std::string>{address});
+  EXPECT_EQ(names, getentNames);
+
+  const Rows window = WindowRows(chain.lab, chain.client, vireo.Store(),
+                                 {kNameLookup, "target.lab", 0, 0}, -1);
+  const auto text = vireo.Run(chain.lab, chain.client, "--report lookup target.lab");
+  Rows windowColumns;
+  for (const auto& row : Trimmed(window, 3)) windowColumns.push_back({row[1], row[2]});
+  EXPECT_EQ(TextRows(text.out, {20, 0}, -1), windowColumns);
+}
+
+TEST(ReportLab, ServiceSearchFindsTheOpenPortsNmapFinds) {
+  LAB_REQUIRE();
+  lab::ChainLab chain;
+  std::vector<int> listeners;
+  {
+    const auto inside = chain.lab.Enter(chain.target);
+    for (uint16_t port : {21, 22, 25}) {
+      const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_port = htons(port);
+      ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+      ASSERT_EQ(listen(fd, 16), 0);
+      listeners.push_back(fd);
+    }
+  }
+  const ReportProgram vireo({{"PortScanSettings", {{"TestDelay", 10}, {"Timeout", 2}, {"StartPort", 1000}, {"EndPort", 1001}}}});
+  const auto json =
+      vireo.Run(chain.lab, chain.client, "--report services --ports 18-26 --format json " + chain.targetAddress);
+  ASSERT_EQ(json.status, 0) << json.err;
+  const QJsonObject run = ParseJson(json.out);
+  EXPECT_EQ(run["settings"].toObject()["StartPort"].toInt(), 18);
+  EXPECT_EQ(run["settings"].toObject()["EndPort"].toInt(), 26);
+  std::set<int> ours;
+  for (const auto& value : run["rows"].toArray()) {
+    const QJsonObject row = value.toObject();
+    EXPECT_EQ(row["outcome"].toString(), "open");
+    ours.insert(row["port"].toInt());
+  }
+  std::set<int> nmap;
+  std::istringstream lines(chain.lab.Output(
+      chain.client, "nmap -n -Pn -sT -p 18-26 --open -oG - " + chain.targetAddress, std::chrono::seconds(60)));
+  const std::regex open(R"((\d+)/open/tcp)");
+  for (std::string line; std::getline(lines, line);) {
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), open); it != std::sregex_iterator(); ++it) {
+      nmap.insert(std::stoi((*it)[1]));
+    }
+  }
+  EXPECT_EQ(ours, nmap);
+  EXPECT_EQ(ours, (std::set<int>{21, 22, 25}));
+
+  SettingsStore settings = vireo.Store();
+  settings.OverrideForReading("PortScanSettings", "StartPort", "18");
+  settings.OverrideForReading("PortScanSettings", "EndPort", "26");
+  Rows window = WindowRows(chain.lab, chain.client, settings, {kServiceSearch, chain.targetAddress, 0, 0}, -1);
+  const auto text = vireo.Run(chain.lab, chain.client, "--report services --ports 18-26 " + chain.targetAddress);
+  Rows ourRows = TextRows(text.out, {7, 20, 48, 0}, -1);
+  // Rows come in the order the probes finished.
+  std::sort(window.begin(), window.end());
+  std::sort(ourRows.begin(), ourRows.end());
+  EXPECT_EQ(ourRows, Trimmed(window, 4));
+  for (int fd : listeners) close(fd);
+}
+
+TEST(ReportLab, ARunThatFailsSaysWhyAsTheWindowDoes) {
+  LAB_REQUIRE();
+  lab::ChainLab chain;
+  lab::Process silent = chain.lab.SpawnResponder(chain.target, {"--silent"});
+  const ReportProgram vireo({{"PortScanSettings", {{"Timeout", 1}}}});
+  // Without a terminal the reachability question is shown and declined.
+  const auto declined =
+      vireo.Run(chain.lab, chain.client, "--report services --ports 22 " + chain.targetAddress);
+  EXPECT_EQ(declined.status, 1);
+  EXPECT_NE(declined.err.find("このまま継続しますか？"), std::string::npos) << declined.err;
+  EXPECT_NE(declined.err.find("--yes"), std::string::npos) << declined.err;
+  const auto yes =
+      vireo.Run(chain.lab, chain.client, "--report services --yes --ports 22 " + chain.targetAddress);
+  EXPECT_EQ(yes.status, 0) << yes.err;
+
+  const auto classD = vireo.Run(chain.lab, chain.client, "--report ping 224.0.0.1");
+  EXPECT_EQ(classD.status, 1);
+  EXPECT_EQ(classD.err, "vireo: ＩＰアドレスは、Ａクラス ～ Ｃクラスを指定してください。\n");
+  // The only name server is a lab router, which refuses the query (where the
+  // machine has a resolv.conf for the lab's to stand in for).
+  chain.lab.WriteEtcFile(chain.client, "resolv.conf",
+                         "nameserver " + chain.router1Address + "\noptions timeout:1 attempts:1\n");
+  const auto unresolved =
+      vireo.Run(chain.lab, chain.client, "--report trace --format json no-such-host.lab");
+  EXPECT_EQ(unresolved.status, 1);
+  const QJsonObject run = ParseJson(unresolved.out);
+  EXPECT_NE(run["result_code"].toInt(), 0) << unresolved.out;
+  EXPECT_EQ(unresolved.err, "vireo: " + run["result_message"].toString().toStdString() + "\n");
+  EXPECT_TRUE(run["rows"].toArray().isEmpty());
+}
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// The program run here, without a lab and without a display.
+Outcome RunHere(const std::string& arguments) {
+  const std::filesystem::path errors =
+      std::filesystem::temp_directory_path() / ("vireo-report-err-" + std::to_string(::getpid()));
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                              std::string(VIREO_EXECUTABLE) + " " + arguments + " 2>" +
+                              errors.string() + " </dev/null";
+  Outcome outcome;
+  FILE* pipe = popen(command.c_str(), "r");
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) outcome.out.append(buffer, n);
+  outcome.status = WEXITSTATUS(pclose(pipe));
+  std::ifstream in(errors);
+  outcome.err.assign(std::istreambuf_iterator<char>(in), {});
+  std::filesystem::remove(errors);
+  return outcome;
+}
+
+TEST(ReportMode, BadArgumentsEndAtOnceWithOneLine) {
+  for (const char* arguments :
+       {"--report nosuch 198.18.0.1", "--report ping", "--report ping --count 0 198.18.0.1",
+        "--report ping --count 1001 198.18.0.1", "--report hosts 198.18.0.1/33",
+        "--report hosts 198.18.0.1/255.0.255.0", "--report services --ports 9-3 --udp --count 2 198.18.0.1",
+        "--report services --ports 100-3100 198.18.0.1", "--report ping --interface nosuch0 198.18.0.1"}) {
+    const Outcome outcome = RunHere(arguments);
+    EXPECT_EQ(outcome.status, 2) << arguments;
+    EXPECT_EQ(outcome.out, "") << arguments;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    EXPECT_EQ(outcome.err.rfind("vireo: ", 0), 0u) << outcome.err;
+  }
+}
+
+TEST(ReportMode, RunsWithoutADisplayAndDocumentsItself) {
+  const Outcome lookup = RunHere("--report lookup --format csv localhost");
+  EXPECT_EQ(lookup.status, 0) << lookup.err;
+  const auto records = ParseCsv(lookup.out);
+  ASSERT_FALSE(records.empty()) << lookup.out;
+  EXPECT_EQ(records[0].at("address"), "127.0.0.1");
+  EXPECT_EQ(records[0].at("name"), "localhost");
+
+  const Outcome help = RunHere("--help");
+  EXPECT_EQ(help.status, 0);
+  for (const char* word : {"--report MODE", "--count", "--format", "--ports", "--udp", "ping",
+                           "hosts", "trace", "lookup", "services", "Exit status"}) {
+    EXPECT_NE(help.out.find(word), std::string::npos) << word;
+  }
+}
+
+}  // namespace
+}  // namespace vireo
