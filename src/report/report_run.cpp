@@ -152,7 +152,7 @@ int RunReport(const QStringList& arguments, SettingsStore settings, const ToolFa
   run.mode = options.mode;
   run.target = options.target;
   run.settings = SettingsUsed(options.mode, settings, parameters.subnetMask);
-  run.sockets = options.mode == kNameLookup ? SocketKind::kNone : SocketKind::kRaw;
+  run.sockets = ProbeSocketsFor(options.mode, settings, parameters.interfaceAddress);
 
   // Stops arrive as signals read in the loop below; every thread started
   // from here on inherits the mask.
@@ -186,7 +186,7 @@ int RunReport(const QStringList& arguments, SettingsStore settings, const ToolFa
   bool interrupted = false;
   pollfd waits[2] = {{window.WakeFd(), POLLIN, 0}, {stopFd, POLLIN, 0}};
   while (!window.End()) {
-    progress.Show(window.RowCount());
+    if (!window.Asking()) progress.Show(window.RowCount());
     poll(waits, 2, progress.Shown() ? 1000 : -1);
     window.Drain();
     signalfd_siginfo signal{};

@@ -116,16 +116,16 @@ bool ReportWindow::AskYesNo(uint32_t, int32_t messageId) {
       return true;
     case Answer::kNo:
       PrintError(question + "\nvireo: no terminal to answer; --yes continues\n");
-      declined_ = true;
       return false;
     case Answer::kAsk:
       break;
   }
-  PrintError(question + " [y/N] ");
+  asking_ = true;
+  PrintError("\r\033[K" + question + " [y/N] ");  // over the progress line
   const std::optional<std::string> line = ReadAnswerLine();
+  asking_ = false;
   const bool yes = line && (*line == "y" || *line == "Y" || *line == "yes");
   if (!line) PrintError("\n");
-  declined_ = !yes;
   return yes;
 }
 

@@ -45,7 +45,8 @@ class ReportWindow : public ToolWindow {
   std::optional<int32_t> End() const;
   std::vector<ResultRow> Rows() const;
   std::size_t RowCount() const;
-  bool Declined() const { return declined_.load(); }
+  // A question waits for its answer on the terminal.
+  bool Asking() const { return asking_.load(); }
   std::optional<uint32_t> Resolved(const std::string& target) const;
 
  private:
@@ -57,7 +58,7 @@ class ReportWindow : public ToolWindow {
   std::vector<ResultRow> rows_;
   std::optional<int32_t> end_;
   Answer answer_;
-  std::atomic<bool> declined_{false};
+  std::atomic<bool> asking_{false};
   int wakeFd_ = -1;
 };
 

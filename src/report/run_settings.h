@@ -16,6 +16,10 @@ namespace vireo {
 std::vector<NamedValue> SettingsUsed(ToolMode mode, const SettingsStore& settings,
                                      uint32_t subnetMask);
 
+// The sockets the engines' probe layer opens for the mode in this process
+// (found by opening and closing them, as the run will; nothing is sent).
+SocketKind ProbeSocketsFor(ToolMode mode, const SettingsStore& settings, uint32_t interfaceAddress);
+
 // Now, in ISO 8601 with milliseconds and the local zone's offset.
 std::string TimestampNow();
 

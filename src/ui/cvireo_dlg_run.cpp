@@ -150,7 +150,7 @@ void CVireoDlg::StartRun() {
   run_.mode = mode_;
   run_.target = parameters.target;
   run_.settings = SettingsUsed(mode_, settings_, parameters.subnetMask);
-  run_.sockets = mode_ == kNameLookup ? SocketKind::kNone : SocketKind::kRaw;
+  run_.sockets = ProbeSocketsFor(mode_, settings_, parameters.interfaceAddress);
   run_.sourceAddress = parameters.interfaceAddress;  // the choice; the route's at the end
   run_.started = TimestampNow();
   resolution_.Reset();

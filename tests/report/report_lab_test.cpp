@@ -36,12 +36,10 @@ namespace {
 using testing::RecordingWindow;
 using Rows = std::vector<std::vector<std::string>>;
 
-// Round trips are whole milliseconds rounded down, so the fastest lies up to
-// 1 ms below ping's, and above it only by the scheduling of two programs.
-// The answers between are spread by the load of a shared machine.
-constexpr double kBelowPingMs = 1.0;
-constexpr double kAbovePingMs = 0.5;
-constexpr double kMedianSpreadMs = 2.5;
+// Times from the kernel's timestamps agree with ping's to this much; the
+// median stands for the average, so that one answer that the machine's load
+// delayed does not decide.
+constexpr double kTimeToleranceMs = 0.1;
 
 std::string Contents(const std::filesystem::path& file);
 
@@ -71,13 +69,15 @@ class ReportProgram {
     std::string err;
   };
 
-  Result Run(lab::Lab& lab, const std::string& host, const std::string& arguments) const {
+  // `prefix` goes before the program, as "setpriv ... " does.
+  Result Run(lab::Lab& lab, const std::string& host, const std::string& arguments,
+             const std::string& prefix = "") const {
     // Both streams to files: `ip netns exec` may add lines of its own.
     const std::filesystem::path out = folder_ / "stdout";
     const std::filesystem::path err = folder_ / "stderr";
     Result result;
     result.status = lab.Run(host,
-                            (folder_ / "vireo").string() + " " + arguments + " >" + out.string() +
+                            prefix + (folder_ / "vireo").string() + " " + arguments + " >" + out.string() +
                                 " 2>" + err.string() + " </dev/null",
                             std::chrono::seconds(90));
     result.out = Contents(out);
@@ -197,6 +197,32 @@ double Median(std::vector<double> values) {
   return (values[values.size() / 2 - 1] + values[values.size() / 2]) / 2;
 }
 
+// Round-trip times of ping's output ("time=20.3 ms") and of fping -C's last
+// line ("target : 20.3 20.4 ...").
+std::vector<double> PingTimes(const std::string& output) {
+  std::vector<double> times;
+  const std::regex time("time=([0-9.]+) ms");
+  for (auto it = std::sregex_iterator(output.begin(), output.end(), time); it != std::sregex_iterator(); ++it) {
+    times.push_back(std::stod((*it)[1]));
+  }
+  return times;
+}
+
+std::vector<double> FpingTimes(const std::string& output) {
+  std::vector<double> times;
+  std::istringstream words(output.substr(output.rfind(':') + 1));
+  for (std::string word; words >> word;) times.push_back(std::stod(word));
+  return times;
+}
+
+std::vector<double> ReportTimes(const QJsonObject& run) {
+  std::vector<double> times;
+  for (const auto& value : run["rows"].toArray()) {
+    times.push_back(value.toObject()["rtt_us"].toDouble() / 1000.0);
+  }
+  return times;
+}
+
 TEST(ReportLab, PingRowsMatchTheWindowAndTimesMatchPingAndFping) {
   LAB_REQUIRE();
   lab::ChainLab chain;
@@ -204,11 +230,6 @@ TEST(ReportLab, PingRowsMatchTheWindowAndTimesMatchPingAndFping) {
   // The stored interval is used; the stored count is replaced by --count.
   const ReportProgram vireo({{"PingSettings", {{"TestCount", 3}, {"TestDelay", 100}, {"NS Lookup", 0}}}});
 
-  // ping and fping -C probe the same path in the same seconds.
-  lab::Process ping =
-      chain.lab.Spawn(chain.client, {"ping", "-n", "-c", "10", "-i", "0.1", chain.targetAddress});
-  lab::Process fping =
-      chain.lab.Spawn(chain.client, {"fping", "-q", "-C", "10", "-p", "100", chain.targetAddress});
   const auto json = vireo.Run(chain.lab, chain.client,
                               "--report ping --count 10 --format json " + chain.targetAddress);
   ASSERT_EQ(json.status, 0) << json.err;
@@ -224,45 +245,42 @@ TEST(ReportLab, PingRowsMatchTheWindowAndTimesMatchPingAndFping) {
   const std::regex iso(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(Z|[+-]\d\d:\d\d))");
   EXPECT_TRUE(std::regex_match(run["started"].toString().toStdString(), iso)) << json.out;
   EXPECT_TRUE(std::regex_match(run["finished"].toString().toStdString(), iso)) << json.out;
-
-  std::vector<double> ours;
   for (const auto& value : run["rows"].toArray()) {
     const QJsonObject row = value.toObject();
     EXPECT_EQ(row["outcome"].toString(), "ok");
     EXPECT_EQ(row["address"].toString().toStdString(), chain.targetAddress);
     EXPECT_GE(row["rtt_us"].toInteger(), 20000) << "an answer delayed 20 ms cannot come sooner";
-    ours.push_back(row["rtt_us"].toDouble() / 1000.0);
   }
-  ASSERT_EQ(ours.size(), 10u);
+  const std::vector<double> delayed = ReportTimes(run);
+  ASSERT_EQ(delayed.size(), 10u);
   const QJsonObject summary = run["summary"].toObject();
   EXPECT_EQ(summary["sent"].toInt(), 10);
   EXPECT_EQ(summary["received"].toInt(), 10);
   EXPECT_EQ(summary["loss_pct"].toDouble(), 0.0);
-  EXPECT_EQ(summary["min_us"].toInteger() / 1000.0, *std::min_element(ours.begin(), ours.end()));
-  EXPECT_EQ(summary["max_us"].toInteger() / 1000.0, *std::max_element(ours.begin(), ours.end()));
+  EXPECT_EQ(summary["min_us"].toInteger() / 1000.0, *std::min_element(delayed.begin(), delayed.end()));
+  EXPECT_EQ(summary["max_us"].toInteger() / 1000.0, *std::max_element(delayed.begin(), delayed.end()));
 
+  // The kernel's own echo, with ping and fping -C on the same path in the
+  // same seconds: the responder's timers would spread the times by the
+  // machine's load.
+  responder.Stop();
+  lab::Process ping =
+      chain.lab.Spawn(chain.client, {"ping", "-n", "-c", "10", "-i", "0.1", chain.targetAddress});
+  lab::Process fping =
+      chain.lab.Spawn(chain.client, {"fping", "-q", "-C", "10", "-p", "100", chain.targetAddress});
+  const auto kernel = vireo.Run(chain.lab, chain.client,
+                                "--report ping --count 10 --format json " + chain.targetAddress);
+  ASSERT_EQ(kernel.status, 0) << kernel.err;
+  const std::vector<double> ours = ReportTimes(ParseJson(kernel.out));
   ASSERT_EQ(ping.Wait(std::chrono::seconds(20)), 0) << ping.Output();
   ASSERT_EQ(fping.Wait(std::chrono::seconds(20)), 0) << fping.Output();
-  std::vector<double> pings;
-  const std::string pingSays = ping.Output();
-  const std::regex time("time=([0-9.]+) ms");
-  for (auto it = std::sregex_iterator(pingSays.begin(), pingSays.end(), time);
-       it != std::sregex_iterator(); ++it) {
-    pings.push_back(std::stod((*it)[1]));
-  }
-  ASSERT_EQ(pings.size(), 10u) << pingSays;
-  // fping -C ends with "target : t1 t2 ...".
-  const std::string fpingSays = fping.Output();
-  std::vector<double> fpings;
-  std::istringstream words(fpingSays.substr(fpingSays.rfind(':') + 1));
-  for (std::string word; words >> word;) fpings.push_back(std::stod(word));
-  ASSERT_EQ(fpings.size(), 10u) << fpingSays;
-  for (const auto& [peer, times] : {std::pair{pingSays, pings}, std::pair{fpingSays, fpings}}) {
-    const double fastest = *std::min_element(times.begin(), times.end());
-    EXPECT_GE(*std::min_element(ours.begin(), ours.end()), fastest - kBelowPingMs) << peer;
-    EXPECT_LE(*std::min_element(ours.begin(), ours.end()), fastest + kAbovePingMs) << peer;
-    EXPECT_NEAR(Median(ours), Median(times), kMedianSpreadMs) << peer;
-  }
+  const std::vector<double> pings = PingTimes(ping.Output());
+  const std::vector<double> fpings = FpingTimes(fping.Output());
+  ASSERT_EQ(pings.size(), 10u) << ping.Output();
+  ASSERT_EQ(fpings.size(), 10u) << fping.Output();
+  ASSERT_EQ(ours.size(), 10u) << kernel.out;
+  EXPECT_NEAR(Median(ours), Median(pings), kTimeToleranceMs) << ping.Output();
+  EXPECT_NEAR(Median(ours), Median(fpings), kTimeToleranceMs) << fping.Output();
 
   // The text is the window's log of the same rows, then its summary line
   // with loss and jitter beside it.
@@ -276,6 +294,36 @@ TEST(ReportLab, PingRowsMatchTheWindowAndTimesMatchPingAndFping) {
   EXPECT_EQ(TextRows(text.out, {7, 20, 32, 10, 8, 0}, 3), Trimmed(window, 6));
   EXPECT_NE(text.out.find("\r\n\r\nTime \x81\x46  Min "), std::string::npos) << "cp932 summary line";
   EXPECT_NE(text.out.find("Total 3   Loss 0.0%    Jitter "), std::string::npos) << text.out;
+}
+
+TEST(ReportLab, AnOrdinaryUserPingsThroughUnprivilegedSockets) {
+  LAB_REQUIRE();
+  lab::ChainLab chain;
+  const ReportProgram vireo;
+  // As nobody: the program's folder is not its to write, so its settings are
+  // the defaults of a user without a settings file.
+  const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  ASSERT_EQ(chain.lab.Run(chain.client, "sysctl -qw net.ipv4.ping_group_range='0 2147483647'"), 0);
+  lab::Process ping = chain.lab.Spawn(
+      chain.client, {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "ping", "-n",
+                     "-c", "5", "-i", "0.5", chain.targetAddress});
+  const auto allowed = vireo.Run(chain.lab, chain.client,
+                                 "--report ping --count 5 --format json " + chain.targetAddress, asNobody);
+  ASSERT_EQ(allowed.status, 0) << allowed.err;
+  const QJsonObject run = ParseJson(allowed.out);
+  EXPECT_EQ(run["sockets"].toString(), "unprivileged");
+  EXPECT_EQ(run["summary"].toObject()["received"].toInt(), 5);
+  ASSERT_EQ(ping.Wait(std::chrono::seconds(20)), 0) << ping.Output();
+  EXPECT_NEAR(Median(ReportTimes(run)), Median(PingTimes(ping.Output())), kTimeToleranceMs)
+      << ping.Output();
+
+  // Neither raw nor datagram ICMP sockets: the window's access error.
+  ASSERT_EQ(chain.lab.Run(chain.client, "sysctl -qw net.ipv4.ping_group_range='1 0'"), 0);
+  const auto refused = vireo.Run(chain.lab, chain.client,
+                                 "--report ping --count 1 --format json " + chain.targetAddress, asNobody);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err.rfind("vireo: ソケットエラーです。    Code: WSAEACCES", 0), 0u) << refused.err;
+  EXPECT_EQ(ParseJson(refused.out)["result_code"].toInt(), 10013);
 }
 
 TEST(ReportLab, HostSearchFindsWhatFpingFinds) {
