@@ -22,6 +22,7 @@
 #include "ui/log_layout.h"
 #include "ui/main_window_statistics.h"
 #include "ui/result_store.h"
+#include "ui/run_error_text.h"
 #include "workers/probe_total.h"
 
 namespace vireo {
@@ -78,7 +79,7 @@ std::string ReportText(const RunRecord& run, bool utf8) {
 
 class Progress {
  public:
-  Progress(const ReportOptions& options)
+  explicit Progress(const ReportOptions& options)
       : shown_(isatty(STDERR_FILENO) != 0),
         label_(std::string(ModeName(options.mode)) + " " + options.target),
         start_(std::chrono::steady_clock::now()) {}
@@ -105,6 +106,67 @@ class Progress {
   std::chrono::steady_clock::time_point start_;
 };
 
+// The command line's settings over the stored ones, and what the tool is
+// given; an error text when the command line cannot run.
+std::optional<std::string> PrepareRun(const ReportOptions& options, SettingsStore& settings,
+                                      ToolParameters& parameters) {
+  if (options.count) {
+    settings.OverrideForReading(kPingSettings.name, "TestCount", std::to_string(*options.count));
+  }
+  if (options.startPort) {
+    settings.OverrideForReading(kPortScanSettings.name, "StartPort", std::to_string(*options.startPort));
+    settings.OverrideForReading(kPortScanSettings.name, "EndPort", std::to_string(*options.endPort));
+  }
+  if (options.udp) settings.OverrideForReading(kPortScanSettings.name, "TCP Mode", "0");
+  if (options.mode == kHostSearch && !options.subnetMask &&
+      settings.ReadInt(kMltPingSettings.name, "HostForm", 1) == 0) {
+    // The window asks for a mask in this form too; it has no automatic one.
+    return "the stored host search takes the network address with its mask: ADDRESS/MASK";
+  }
+  parameters.mode = options.mode;
+  parameters.target = options.host;
+  parameters.interfaceAddress = 0;
+  parameters.subnetMask = options.subnetMask.value_or(0);
+  if (!options.interface.empty()) {
+    const std::optional<uint32_t> local = InterfaceAddressFor(options.interface);
+    if (!local) return "--interface '" + options.interface + "' is no local address or interface";
+    parameters.interfaceAddress = *local;
+  }
+  return std::nullopt;
+}
+
+// Lets the tool run to its end; a SIGINT or SIGTERM stops it as the window's
+// stop button does. True when it was stopped so.
+bool AwaitEnd(const ReportOptions& options, const std::shared_ptr<ThreadQueue>& queue,
+              ReportWindow& window, int stopFd) {
+  Progress progress(options);
+  bool interrupted = false;
+  pollfd waits[2] = {{window.WakeFd(), POLLIN, 0}, {stopFd, POLLIN, 0}};
+  while (!window.End()) {
+    if (!window.Asking()) progress.Show(window.RowCount());
+    poll(waits, 2, progress.Shown() ? 1000 : -1);
+    window.Drain();
+    signalfd_siginfo signal{};
+    if (stopFd >= 0 && ::read(stopFd, &signal, sizeof signal) == sizeof signal && !interrupted) {
+      interrupted = true;
+      queue->PostQuit();
+    }
+  }
+  progress.Clear();
+  return interrupted;
+}
+
+std::string Output(const RunRecord& run, ReportFormat format, const SettingsStore& settings) {
+  switch (format) {
+    case ReportFormat::kText:
+      return ReportText(run, isatty(STDOUT_FILENO) != 0 ||
+                                 settings.ReadInt(kLogSection, kLogUtf8Key, 0) != 0);
+    case ReportFormat::kCsv: return FormatRunCsv(run);
+    case ReportFormat::kJson: return FormatRunJson(run);
+  }
+  return {};
+}
+
 }  // namespace
 
 int RunReport(const QStringList& arguments, SettingsStore settings, const ToolFactory& tools) {
@@ -118,34 +180,10 @@ int RunReport(const QStringList& arguments, SettingsStore settings, const ToolFa
     return 0;
   }
   const ReportOptions& options = request.options;
-
-  if (options.count) {
-    settings.OverrideForReading(kPingSettings.name, "TestCount", std::to_string(*options.count));
-  }
-  if (options.startPort) {
-    settings.OverrideForReading(kPortScanSettings.name, "StartPort", std::to_string(*options.startPort));
-    settings.OverrideForReading(kPortScanSettings.name, "EndPort", std::to_string(*options.endPort));
-  }
-  if (options.udp) settings.OverrideForReading(kPortScanSettings.name, "TCP Mode", "0");
-  if (options.mode == kHostSearch && !options.subnetMask &&
-      settings.ReadInt(kMltPingSettings.name, "HostForm", 1) == 0) {
-    // The window asks for a mask in this form too; it has no automatic one.
-    PrintError("the stored host search takes the network address with its mask: ADDRESS/MASK");
-    return kBadArguments;
-  }
-
   ToolParameters parameters;
-  parameters.mode = options.mode;
-  parameters.target = options.host;
-  parameters.interfaceAddress = 0;
-  parameters.subnetMask = options.subnetMask.value_or(0);
-  if (!options.interface.empty()) {
-    const std::optional<uint32_t> local = InterfaceAddressFor(options.interface);
-    if (!local) {
-      PrintError("--interface '" + options.interface + "' is no local address or interface");
-      return kBadArguments;
-    }
-    parameters.interfaceAddress = *local;
+  if (const std::optional<std::string> error = PrepareRun(options, settings, parameters)) {
+    PrintError(*error);
+    return kBadArguments;
   }
 
   RunRecord run;
@@ -154,8 +192,8 @@ int RunReport(const QStringList& arguments, SettingsStore settings, const ToolFa
   run.settings = SettingsUsed(options.mode, settings, parameters.subnetMask);
   run.sockets = ProbeSocketsFor(options.mode, settings, parameters.interfaceAddress);
 
-  // Stops arrive as signals read in the loop below; every thread started
-  // from here on inherits the mask.
+  // Stops arrive as signals read while waiting for the end; every thread
+  // started from here on inherits the mask.
   sigset_t stops;
   sigemptyset(&stops);
   sigaddset(&stops, SIGINT);
@@ -181,21 +219,7 @@ int RunReport(const QStringList& arguments, SettingsStore settings, const ToolFa
   const std::shared_ptr<ThreadQueue> queue = tool->Queue();
   run.started = TimestampNow();
   tool->Resume();
-
-  Progress progress(options);
-  bool interrupted = false;
-  pollfd waits[2] = {{window.WakeFd(), POLLIN, 0}, {stopFd, POLLIN, 0}};
-  while (!window.End()) {
-    if (!window.Asking()) progress.Show(window.RowCount());
-    poll(waits, 2, progress.Shown() ? 1000 : -1);
-    window.Drain();
-    signalfd_siginfo signal{};
-    if (stopFd >= 0 && ::read(stopFd, &signal, sizeof signal) == sizeof signal && !interrupted) {
-      interrupted = true;
-      queue->PostQuit();
-    }
-  }
-  progress.Clear();
+  const bool interrupted = AwaitEnd(options, queue, window, stopFd);
   run.finished = TimestampNow();
   if (stopFd >= 0) ::close(stopFd);
 
@@ -205,29 +229,19 @@ int RunReport(const QStringList& arguments, SettingsStore settings, const ToolFa
   run.probeTotal = ProbeTotal.load();
   run.resolved = window.Resolved(options.host);
   if (options.mode != kNameLookup) {
-    const InterfaceAddress source =
-        SourceFor(run.resolved.value_or(0), parameters.interfaceAddress);
+    const InterfaceAddress source = SourceFor(run.resolved.value_or(0), parameters.interfaceAddress);
     run.sourceAddress = source.address;
     run.sourceInterface = source.interface;
   }
 
-  std::string output;
-  switch (options.format) {
-    case ReportFormat::kText: {
-      const bool utf8 = isatty(STDOUT_FILENO) != 0 ||
-                        settings.ReadInt(kLogSection, kLogUtf8Key, 0) != 0;
-      output = ReportText(run, utf8);
-      break;
-    }
-    case ReportFormat::kCsv: output = FormatRunCsv(run); break;
-    case ReportFormat::kJson: output = FormatRunJson(run); break;
-  }
+  const std::string output = Output(run, options.format, settings);
   std::fwrite(output.data(), 1, output.size(), stdout);
   if (std::fflush(stdout) != 0) return kRunFailed;
 
   if (run.result == 0) return 0;
   if (run.result == 1) return interrupted ? kInterrupted : kRunFailed;
-  PrintError(MessageTextForId(run.result));
+  const bool maskQuery = options.mode == kHostSearch && parameters.subnetMask == 0;
+  PrintError(RunErrorText(run.result, maskQuery).toStdString());
   return kRunFailed;
 }
 

@@ -12,8 +12,6 @@
 namespace vireo {
 namespace {
 
-constexpr int32_t kAccessDeniedId = 10013;  // WSAEACCES
-
 MessageFunction& Slot() {
   static MessageFunction function;
   return function;
@@ -42,24 +40,8 @@ void ShowMessageId(QWidget* parent, int32_t id) {
   ShowBox(parent, MessageKind::Error, QString::fromStdString(MessageTextForId(id)));
 }
 
-QString AccessHintLine(bool maskQuery) {
-  const QString setcap =
-      QStringLiteral("sudo setcap cap_net_raw+ep %1").arg(QCoreApplication::applicationFilePath());
-  if (maskQuery) {
-    return QString::fromUtf8("サブネットマスクの自動取得には raw ソケットの権限が必要です。"
-                             "許可するには、管理者が「%1」を実行してください。")
-        .arg(setcap);
-  }
-  return QString::fromUtf8("許可するには、管理者が「%1」を実行するか、"
-                           "「sudo sysctl -w net.ipv4.ping_group_range=\"0 2147483647\"」"
-                           "で ICMP ソケットを許可してください。")
-      .arg(setcap);
-}
-
 void ShowRunError(QWidget* parent, int32_t code, bool maskQuery) {
-  QString text = QString::fromStdString(MessageTextForId(code));
-  if (code == kAccessDeniedId) text += QLatin1Char('\n') + AccessHintLine(maskQuery);
-  ShowBox(parent, MessageKind::Error, text);
+  ShowBox(parent, MessageKind::Error, RunErrorText(code, maskQuery));
 }
 
 bool AskMessageId(QWidget* parent, int32_t id) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "ui/run_error_text.h"
+
 class QWidget;
 
 namespace vireo {
@@ -29,13 +31,7 @@ MessageFunction SetMessageFunction(MessageFunction function);
 // "Vireo 2.0"; an id without text shows "エラーが発生しました。" (9998).
 void ShowMessageId(QWidget* parent, int32_t id);
 
-// The line that follows the access error (10013): how to allow probing, by
-// the capability on this executable or, except for the address mask
-// request, which only a raw socket can send, by net.ipv4.ping_group_range.
-QString AccessHintLine(bool maskQuery);
-
-// A failed run's code as ShowMessageId shows it; the access error gets its
-// hint line below the text. maskQuery: the run asked for the subnet mask.
+// A failed run's code as ShowMessageId shows it, in RunErrorText's words.
 void ShowRunError(QWidget* parent, int32_t code, bool maskQuery);
 
 // A yes/no question with the string-table text of the id; true for yes.

@@ -18,11 +18,12 @@ target_include_directories(vireo_result_list PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(vireo_result_list PUBLIC
   Qt6::Widgets vireo_run_text vireo_run_export vireo_net vireo_settings)
 
-# The log text and the summary line of a run, without widgets: the report
-# mode prints them as the window shows and exports them.
+# The log text, the summary line and the error text of a run, without
+# widgets: the report mode prints them as the window shows them.
 add_library(vireo_run_text STATIC
   ${CMAKE_CURRENT_LIST_DIR}/log_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window_statistics.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run_error_text.cpp
 )
 target_include_directories(vireo_run_text PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(vireo_run_text PUBLIC vireo_workers vireo_net Qt6::Core)

@@ -317,12 +317,14 @@ TEST(ReportLab, AnOrdinaryUserPingsThroughUnprivilegedSockets) {
   EXPECT_NEAR(Median(ReportTimes(run)), Median(PingTimes(ping.Output())), kTimeToleranceMs)
       << ping.Output();
 
-  // Neither raw nor datagram ICMP sockets: the window's access error.
+  // Neither raw nor datagram ICMP sockets: the window's access error with
+  // its hint.
   ASSERT_EQ(chain.lab.Run(chain.client, "sysctl -qw net.ipv4.ping_group_range='1 0'"), 0);
   const auto refused = vireo.Run(chain.lab, chain.client,
                                  "--report ping --count 1 --format json " + chain.targetAddress, asNobody);
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err.rfind("vireo: ソケットエラーです。    Code: WSAEACCES", 0), 0u) << refused.err;
+  EXPECT_EQ(refused.err.rfind("vireo: ソケットエラーです。    Code: WSAEACCES\n", 0), 0u) << refused.err;
+  EXPECT_NE(refused.err.find("net.ipv4.ping_group_range"), std::string::npos) << "the window's hint";
   EXPECT_EQ(ParseJson(refused.out)["result_code"].toInt(), 10013);
 }
 
