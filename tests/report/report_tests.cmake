@@ -6,7 +6,7 @@ add_executable(report_tests
 )
 target_include_directories(report_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${LIBCSV_INCLUDE_DIR})
 target_link_libraries(report_tests PRIVATE vireo_report_mode ${LIBCSV_LIBRARY} GTest::gtest_main)
-gtest_discover_tests(report_tests DISCOVERY_TIMEOUT 30)
+vireo_discover_tests(report_tests DISCOVERY_TIMEOUT 30)
 
 # The program's report mode in the network lab, beside the peer tools.
 if(TARGET vireo_lab AND TARGET vireo)
@@ -20,5 +20,5 @@ if(TARGET vireo_lab AND TARGET vireo)
     vireo_test_support ${LIBCSV_LIBRARY} Qt6::Core GTest::gtest_main)
   target_compile_definitions(report_lab_tests PRIVATE VIREO_EXECUTABLE="$<TARGET_FILE:vireo>")
   add_dependencies(report_lab_tests vireo)
-  gtest_discover_tests(report_lab_tests DISCOVERY_TIMEOUT 30)
+  vireo_discover_tests(report_lab_tests DISCOVERY_TIMEOUT 30)
 endif()
