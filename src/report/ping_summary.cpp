@@ -49,7 +49,7 @@ std::string LossAndJitterText(const PingSummary& summary) {
   if (!summary.mdevUs) {
     std::snprintf(text, sizeof text, "Loss %.1f%%", *summary.lossPercent);
   } else {
-    std::snprintf(text, sizeof text, "Loss %.1f%%    Jitter %.3fms", *summary.lossPercent,
+    std::snprintf(text, sizeof text, "Loss %.1f%%  Jitter %.3fms", *summary.lossPercent,
                   static_cast<double>(*summary.mdevUs) / 1000.0);
   }
   return text;

@@ -24,7 +24,7 @@ struct PingSummary {
 // nor ended by an error, so every probe has its row.
 PingSummary SummarizePing(std::span<const ResultRow> rows, int32_t probeTotal, bool complete);
 
-// "Loss 10.0%    Jitter 0.052ms", shown beside the window's summary line;
+// "Loss 10.0%  Jitter 0.052ms", shown beside the window's summary line;
 // jitter is the mean deviation.
 std::string LossAndJitterText(const PingSummary& summary);
 

@@ -47,6 +47,7 @@ void CVireoDlg::SwitchMode(ToolMode mode) {
   setWindowTitle(QStringLiteral("Vireo - ") + ModeCaption(mode));
 
   statusLine_->clear();
+  statusLine_->setToolTip(QString());
   // w is the text metrics' average character width of the list's own font.
   list_->SetColumns(mode);
   logButton_->setEnabled(false);

@@ -160,6 +160,7 @@ void CVireoDlg::StartRun() {
   UpdateInputs();
   list_->ClearRows();
   statusLine_->clear();
+  statusLine_->setToolTip(QString());
   logButton_->setEnabled(false);
   list_->UpdateCursor();
   tool->Resume();
@@ -199,6 +200,8 @@ void CVireoDlg::FinishRun(int32_t result) {
           SummarizePing({store.begin(), store.end()}, run_.probeTotal, result == 0)));
     }
     statusLine_->setText(summary);
+    // The line is as wide as the window; a long one is read in full here.
+    statusLine_->setToolTip(summary);
     list_->scrollToTop();
     logButton_->setEnabled(true);
   }

@@ -56,7 +56,7 @@ TEST(PingSummary, LossAndJitterTextBesideTheSummaryLine) {
   EXPECT_EQ(LossAndJitterText(summary), "Loss 100.0%");
   summary.lossPercent = 100.0 / 3;
   summary.mdevUs = 52;
-  EXPECT_EQ(LossAndJitterText(summary), "Loss 33.3%    Jitter 0.052ms");
+  EXPECT_EQ(LossAndJitterText(summary), "Loss 33.3%  Jitter 0.052ms");
 }
 
 }  // namespace

@@ -293,7 +293,7 @@ TEST(ReportLab, PingRowsMatchTheWindowAndTimesMatchPingAndFping) {
   ASSERT_EQ(window.size(), 3u);
   EXPECT_EQ(TextRows(text.out, {7, 20, 32, 10, 8, 0}, 3), Trimmed(window, 6));
   EXPECT_NE(text.out.find("\r\n\r\nTime \x81\x46  Min "), std::string::npos) << "cp932 summary line";
-  EXPECT_NE(text.out.find("Total 3   Loss 0.0%    Jitter "), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("Total 3   Loss 0.0%  Jitter "), std::string::npos) << text.out;
 }
 
 TEST(ReportLab, AnOrdinaryUserPingsThroughUnprivilegedSockets) {

@@ -166,6 +166,7 @@ TEST_F(MainWindowTest, ACompletedRunSortsSummarisesAndBeeps) {
   // Loss beside the summary line; the rows carry no microseconds, so no jitter.
   EXPECT_EQ(Status(), QString::fromUtf8("Time ：  Min 8ms    Max 12ms    Avg 10.0ms            "
                                         "Status ：  OK 2    Total 3   Loss 33.3%"));
+  EXPECT_EQ(Control(CVireoDlg::kStatusLine)->toolTip(), Status()) << "a clipped line is read here";
   EXPECT_EQ(beeps_, 1);
   ResultListView* list = window.ResultList();
   ASSERT_EQ(list->RowCount(), 3);
