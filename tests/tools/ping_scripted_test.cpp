@@ -149,5 +149,26 @@ TEST_F(PingScriptedTest, WaysTheSystemAllows) {
   }
 }
 
+// On a first start the host search shows error answers and answers from
+// other addresses, hides timeouts, and probes with its fixed TTL.
+TEST_F(PingScriptedTest, HostSearchDefaultsShowErrorsButNoTimeouts) {
+  settings_.Set("MltPingSettings", "NS Lookup", 0);
+  const uint32_t first = inet_addr("198.18.2.1");
+  script_->respond = [first](const SentProbe& probe) -> std::vector<ScriptedAnswer> {
+    const uint16_t s = static_cast<uint16_t>(probe.sequence);
+    if (probe.destination == first) return {Echo(2, first, s)};
+    if (s == 1) return {Echo(2, kRouter, s, 3)};
+    if (s == 2) return {Echo(2, kRouter, s)};
+    return {};
+  };
+  const PingOutcome run = Run({"198.18.2.2", 0, 1, inet_addr("255.255.255.248")});
+  EXPECT_EQ(run.result, 0);
+  std::vector<std::string> statuses;
+  for (const auto& row : run.rows) statuses.push_back(row.at(5));
+  EXPECT_EQ(statuses, (std::vector<std::string>{"ＯＫ", "ネットワーク到着不可", "別アドレスから応答"}));
+  ASSERT_EQ(run.sent.size(), 6u);
+  for (const SentProbe& probe : run.sent) EXPECT_EQ(probe.ttl, 225);
+}
+
 }  // namespace
 }  // namespace vireo

@@ -88,5 +88,34 @@ TEST(ServiceSearchScripted, ReachabilityAndPortsInEveryWay) {
   }
 }
 
+// An ICMP error quoting the reachability echo is an answer, but not a
+// confirmation: the user is asked, and No ends the run before any port.
+TEST(ServiceSearchScripted, AnErrorAnsweringTheEchoLeavesTheHostUnconfirmed) {
+  const std::pair<int, int> errors[] = {{3, 1}, {3, 13}, {11, 0}, {12, 0}};
+  for (const auto& [type, code] : errors) {
+    ScriptedClock clock(5000);
+    auto script = std::make_shared<ProbeScript>();
+    script->localPort = kLocalPort;
+    script->respond = [type, code](const SentProbe& probe) {
+      std::vector<ScriptedAnswer> answers = Respond(probe);
+      if (probe.icmp) {
+        answers[0].reply.type = type;
+        answers[0].reply.code = code;
+      }
+      return answers;
+    };
+    ScopedScriptedLayers layers(script);
+    TempSettings settings(kPortScanSection, {{"StartPort", kPort}, {"EndPort", kPort}});
+    RecordingWindow window;
+    window.AnswerQuestions(false);
+    StartTool(window, new ServiceSearchThread(settings.Store(), "127.0.0.1", 0));
+    const std::string what = std::to_string(type) + "/" + std::to_string(code);
+    EXPECT_EQ(window.WaitForEnd(20000).value_or(-1), 1) << what;
+    EXPECT_EQ(window.Questions(), std::vector<int32_t>{1030}) << what;
+    EXPECT_TRUE(window.RowTexts().empty()) << what;
+    EXPECT_EQ(script->Sent().size(), 3u) << what;
+  }
+}
+
 }  // namespace
 }  // namespace vireo

@@ -84,6 +84,22 @@ TEST(RunStatistics, ConnectionTestSummarisesTheOkRows) {
                               "Status ：  OK 1    Total 254   "));
 }
 
+TEST(RunStatistics, TheAverageKeepsItsTenths) {
+  const struct {
+    std::vector<std::array<QString, 6>> rows;
+    const char* average;
+  } cases[] = {
+      {{{"1", "", "", "   12ms", "", "ＯＫ"}, {"2", "", "", "    7ms", "", "ＯＫ"}}, "Avg 9.5ms"},
+      {{{"1", "", "", "    1ms", "", "ＯＫ"}, {"2", "", "", "    1ms", "", "ＯＫ"},
+        {"3", "", "", "    2ms", "", "ＯＫ"}}, "Avg 1.3ms"},
+      {{{"1", "", "", "   <1ms", "", "ＯＫ"}, {"2", "", "", "    1ms", "", "ＯＫ"}}, "Avg 0.5ms"},
+  };
+  for (const auto& c : cases) {
+    const QString text = RunStatisticsText(kConnectionTest, int(c.rows.size()), Cells(c.rows), 3);
+    EXPECT_TRUE(text.contains(QString::fromUtf8(c.average))) << text.toStdString();
+  }
+}
+
 TEST(RunStatistics, WithoutAnOkRowOnlyTheCountsAreShown) {
   const auto cells = Cells({{"1", "", "", "", "", "タイムアウト"}});
   EXPECT_EQ(RunStatisticsText(kConnectionTest, 1, cells, 4),

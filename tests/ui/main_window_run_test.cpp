@@ -228,6 +228,20 @@ TEST_F(MainWindowTest, ACompletedRunWithoutRowsBeepsAndLeavesTheStatusEmpty) {
   EXPECT_FALSE(Control(CVireoDlg::kLogButton)->isEnabled());
 }
 
+TEST_F(MainWindowTest, ANewRunClearsThePreviousRunsSummary) {
+  Window();
+  StartScript([](ScriptedTool& tool) {
+    ProbeTotal = 1;
+    tool.PostResultRow(2, {"1", "", "", "    8ms", " 64", "ＯＫ"});
+    return 0;
+  });
+  ASSERT_TRUE(WaitForIdle());
+  ASSERT_FALSE(Status().isEmpty());
+  StartScript([](ScriptedTool&) { return 0; });
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_TRUE(Status().isEmpty());
+}
+
 TEST_F(MainWindowTest, The3001stRowEndsTheRunOutOfMemory) {
   CVireoDlg& window = Window();
   StartScript([](ScriptedTool& tool) {
