@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "workers/row_state.h"
+
 namespace vireo {
 namespace {
 
-constexpr int32_t kOkState = 2;
 
 }  // namespace
 
@@ -18,7 +19,7 @@ PingSummary SummarizePing(std::span<const ResultRow> rows, int32_t probeTotal, b
   summary.sent = complete ? probeTotal : static_cast<int32_t>(rows.size());
   std::vector<double> times;
   for (const ResultRow& row : rows) {
-    if (row.state != kOkState) continue;
+    if (row.state != kRowOk) continue;
     ++summary.received;
     if (row.rttMicroseconds < 0) continue;
     const int64_t us = row.rttMicroseconds;

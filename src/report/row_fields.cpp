@@ -5,6 +5,7 @@
 
 #include "net/cp932.h"
 #include "net/ipv4_address.h"
+#include "workers/row_state.h"
 
 namespace vireo {
 namespace {
@@ -53,16 +54,16 @@ ExportValue RoundTrip(const ResultRow& row) {
 // The row's icon in a word a script can test.
 ExportValue Outcome(int32_t state) {
   switch (state) {
-    case 0: return std::string("timeout");
-    case 1: return std::string("error");
-    case 2: return std::string("ok");
-    case 3: return std::string("router");
-    case 4: return std::string("timeout");
-    case 5: return std::string("arrived");
-    case 6: return std::string("error");
-    case 8: return std::string("open");
-    case 9: return std::string("closed");
-    case 10: return std::string("error");
+    case kRowTimeout: return std::string("timeout");
+    case kRowError: return std::string("error");
+    case kRowOk: return std::string("ok");
+    case kRowRouter: return std::string("router");
+    case kRowHopTimeout: return std::string("timeout");
+    case kRowArrived: return std::string("arrived");
+    case kRowTraceError: return std::string("error");
+    case kRowPortOpen: return std::string("open");
+    case kRowPortClosed: return std::string("closed");
+    case kRowPortError: return std::string("error");
   }
   return std::monostate{};
 }

@@ -1,11 +1,11 @@
 #include "tools/name_lookup_thread.h"
 
 #include "net/ipv4_address.h"
+#include "workers/row_state.h"
 
 namespace vireo {
 namespace {
 
-constexpr int32_t kNameLookupRowState = 7;
 constexpr const char* kRowMarker = " - ";
 constexpr int kRowIntervalMs = 50;
 
@@ -24,18 +24,18 @@ int32_t NameLookupThread::RunTool() {
   // A record without 4-byte addresses, or with none at all, has no first
   // address to show: it reads as unresolved.
   if (outcome != 0 || entry->addressLength != 4 || entry->addresses.empty()) {
-    return PostResultRow(kNameLookupRowState, {kRowMarker, kUnknownName, kUnknownName}) ? 0 : 9999;
+    return PostResultRow(kRowNameLookup, {kRowMarker, kUnknownName, kUnknownName}) ? 0 : 9999;
   }
   // The slot's record stays valid: this run asks nothing else of the window.
   return ListHost(*entry);
 }
 
 int32_t NameLookupThread::ListHost(const HostEntry& entry) {
-  SetLamp(2, true);
-  if (!PostResultRow(kNameLookupRowState,
+  SetLamp(kLampWaitingData, true);
+  if (!PostResultRow(kRowNameLookup,
                      {kRowMarker, FormatPaddedAddress(entry.addresses[0]),
                       TrimTrailingWhiteSpace(entry.officialName)})) {
-    SetLamp(2, false);
+    SetLamp(kLampWaitingData, false);
     return 9999;
   }
   int32_t result = 0;
@@ -51,12 +51,12 @@ int32_t NameLookupThread::ListHost(const HostEntry& entry) {
         alias < entry.aliases.size() ? TrimTrailingWhiteSpace(entry.aliases[alias++]) : "";
     const std::string dotted =
         address < entry.addresses.size() ? FormatPaddedAddress(entry.addresses[address++]) : "";
-    if (!PostResultRow(kNameLookupRowState, {kRowMarker, dotted, name})) {
+    if (!PostResultRow(kRowNameLookup, {kRowMarker, dotted, name})) {
       result = 9999;
       break;
     }
   }
-  SetLamp(2, false);
+  SetLamp(kLampWaitingData, false);
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include "tools/ping_probe_ledger.h"
 #include "tools/ping_reply_queue.h"
 #include "workers/result_row.h"
+#include "workers/row_state.h"
 
 // The rows of the connection test and the host search: which queue entries
 // become rows, with which icon and texts (UTF-8, in list column order).
@@ -15,11 +16,6 @@ namespace vireo {
 inline constexpr const char* kPingOkText = "ＯＫ";
 inline constexpr const char* kOtherAddressText = "別アドレスから応答";
 inline constexpr const char* kTimeoutText = "タイムアウト";
-
-// RowState icons used by these tools.
-inline constexpr int32_t kRowTimeout = 0;
-inline constexpr int32_t kRowError = 1;
-inline constexpr int32_t kRowOk = 2;
 
 struct PingDisplay {
   bool showNames = true;     // look up each answering address

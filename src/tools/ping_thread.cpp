@@ -26,9 +26,6 @@ constexpr int32_t kMaxProbes = 65536;
 constexpr int32_t kHostSearchIntervalMs = 100;
 constexpr int kHostSearchTtl = 225;
 
-constexpr int kSendLamp = 3;     // "送信スレッド"
-constexpr int kReceiveLamp = 4;  // "受信スレッド"
-constexpr int kWaitingLamp = 2;  // "表示待データ"
 
 }  // namespace
 
@@ -78,7 +75,7 @@ int32_t PingThread::PrepareHostSearch() {
   const SubnetPlan plan =
       PlanSubnet(target_, subnetMask_, [this](uint32_t target, uint32_t* mask) {
         return QueryAddressMask(target, interface_, CurrentThreadQueue(),
-                                [this](bool on) { SetLamp(kReceiveLamp, on); }, mask);
+                                [this](bool on) { SetLamp(kLampReceive, on); }, mask);
       });
   if (plan.result == 0 || plan.result == kSubnetTooLarge || plan.result == kMaskDoesNotFitClass) {
     ProbeTotal.store(static_cast<int32_t>(plan.probeTotal));
@@ -136,7 +133,7 @@ int32_t PingThread::Probe() {
     }
     const bool waiting = queue_.Count() - formatted_ > 0;
     if (waiting != waitingLamp) {
-      SetLamp(kWaitingLamp, waiting);
+      SetLamp(kLampWaitingData, waiting);
       waitingLamp = waiting;
     }
     result = FormatNextEntry();
@@ -144,7 +141,7 @@ int32_t PingThread::Probe() {
     // The pass's pause; a stop cuts it short.
     poll(&quitWait, 1, kFormattingPassMs);
   }
-  SetLamp(kWaitingLamp, false);
+  SetLamp(kLampWaitingData, false);
   sendReceive->PostQuit();
   sendReceive->Join();
   return result;
@@ -172,11 +169,11 @@ int32_t PingThread::FormatNextEntry() {
 
 int32_t PingThread::SendReceive() {
   if (const int32_t code = layer_->Open(ProbeUse::kEcho, interface_)) return code;
-  SetLamp(kSendLamp, true);
-  SetLamp(kReceiveLamp, true);
+  SetLamp(kLampSend, true);
+  SetLamp(kLampReceive, true);
   const int32_t code = ledger_->Total() > 0 ? SendReceiveLoop() : 0;
-  SetLamp(kSendLamp, false);
-  SetLamp(kReceiveLamp, false);
+  SetLamp(kLampSend, false);
+  SetLamp(kLampReceive, false);
   layer_->Close();
   return code;
 }
@@ -199,7 +196,7 @@ int32_t PingThread::SendReceiveLoop() {
         return LastSocketError();
       }
       ledger.RecordSend(destination, TickCount());
-      if (ledger.AllSent()) SetLamp(kSendLamp, false);
+      if (ledger.AllSent()) SetLamp(kLampSend, false);
       progressed = true;
     }
 
@@ -214,7 +211,7 @@ int32_t PingThread::SendReceiveLoop() {
     if (retired == ProbeLedger::Outcome::kOutOfMemory) return kOutOfMemory;
     if (retired == ProbeLedger::Outcome::kRetired) {
       progressed = true;
-      if (ledger.AllRetired()) SetLamp(kReceiveLamp, false);
+      if (ledger.AllRetired()) SetLamp(kLampReceive, false);
     }
     if (ledger.AllRetired()) return 0;
     if (progressed) continue;

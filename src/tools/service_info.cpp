@@ -10,7 +10,6 @@ namespace vireo {
 namespace {
 
 enum InquiryType : int32_t { kSystemDatabase = 0, kDictionary = 1, kNoInquiry = 2 };
-constexpr int kNsLookupLamp = 1;
 constexpr int32_t kGeneralError = 9998;
 constexpr const char* kNoDescription = "-";
 
@@ -36,11 +35,11 @@ bool ServiceSearchThread::LookupServiceInfo(uint16_t port, std::string* name,
       return false;
   }
 
-  SetLamp(kNsLookupLamp, true);
+  SetLamp(kLampNameLookup, true);
   const std::optional<std::string_view> dictionary = ServiceDictionaryText();
   if (!dictionary) {
     SetLastSocketError(kGeneralError);
-    SetLamp(kNsLookupLamp, false);
+    SetLamp(kLampNameLookup, false);
     return false;
   }
   if (const auto entry = FindServiceEntry(*dictionary, ServiceKey(port, tcp))) {
@@ -49,7 +48,7 @@ bool ServiceSearchThread::LookupServiceInfo(uint16_t port, std::string* name,
   }
   if (name->empty()) *name = kUnknownName;
   if (description != nullptr && description->empty()) *description = kNoDescription;
-  SetLamp(kNsLookupLamp, false);
+  SetLamp(kLampNameLookup, false);
   return true;
 }
 

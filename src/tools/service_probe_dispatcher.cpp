@@ -16,8 +16,6 @@
 namespace vireo {
 namespace {
 
-constexpr int kSendLamp = 3;
-constexpr int kReceiveLamp = 4;
 constexpr int kEchoTtl = 255;
 constexpr int kEchoCount = 3;
 constexpr int kEchoSpacingMs = 200;
@@ -76,30 +74,30 @@ int32_t ProbeDispatcher::CheckReachability() {
   if (openCode == kNoIcmpAllowed) return AskToContinue();
   if (openCode != 0) return openCode;
 
-  search_.SetLamp(kSendLamp, true);
+  search_.SetLamp(kLampSend, true);
   for (int i = 0; i < kEchoCount; ++i) {
     // A stop cuts the pause short; the wait below then takes it.
     if (i > 0) layer->Sleep(kEchoSpacingMs, wakeFd);
     if (!layer->SendEcho(target, kEchoTtl, sequence, 0)) {
       const int32_t error = LastSocketError();
-      search_.SetLamp(kSendLamp, false);
+      search_.SetLamp(kLampSend, false);
       return error;
     }
   }
-  search_.SetLamp(kSendLamp, false);
-  search_.SetLamp(kReceiveLamp, true);
+  search_.SetLamp(kLampSend, false);
+  search_.SetLamp(kLampReceive, true);
 
   const uint32_t startTick = TickCount();
   bool clean = false;
   for (;;) {
     if (search_.QuitRequested()) {
-      search_.SetLamp(kReceiveLamp, false);
+      search_.SetLamp(kLampReceive, false);
       return 1;
     }
     ProbeReply reply;
     if (!layer->Receive(ClassifyMode::kEcho, reply)) {
       const int32_t error = LastSocketError();
-      search_.SetLamp(kReceiveLamp, false);
+      search_.SetLamp(kLampReceive, false);
       return error;
     }
     if (reply.type != kNothingPending) {
@@ -115,7 +113,7 @@ int32_t ProbeDispatcher::CheckReachability() {
     layer->WaitForAnswer(std::max(1, MillisecondsLeft(timeoutMs, elapsed)), wakeFd);
   }
   layer->Close();
-  search_.SetLamp(kReceiveLamp, false);
+  search_.SetLamp(kLampReceive, false);
   return clean ? 0 : AskToContinue();
 }
 
@@ -144,7 +142,7 @@ int32_t ProbeDispatcher::ReapFinished() {
 
 int32_t ProbeDispatcher::Launch(int slot, uint16_t port) {
   const ServiceSearchSettings& settings = search_.settings_;
-  search_.SetLamp(kSendLamp, true);
+  search_.SetLamp(kLampSend, true);
   PortProbe probe;
   probe.localAddress = search_.localAddress_;
   probe.timeoutMs = settings.timeoutMs;
@@ -156,15 +154,15 @@ int32_t ProbeDispatcher::Launch(int slot, uint16_t port) {
     thread = std::make_unique<PortProbeThread>(
         settings.tcpMode != 0 ? &TcpConnectProbe : &UdpPortProbe, probe, completion_);
   } catch (const std::bad_alloc&) {
-    search_.SetLamp(kSendLamp, false);
+    search_.SetLamp(kLampSend, false);
     return kOutOfMemory;
   }
   if (!thread->Start()) {
-    search_.SetLamp(kSendLamp, false);
+    search_.SetLamp(kLampSend, false);
     return kThreadStartFailed;
   }
   slots_[slot] = std::move(thread);
-  search_.SetLamp(kSendLamp, false);
+  search_.SetLamp(kLampSend, false);
   return 0;
 }
 
@@ -185,7 +183,7 @@ int32_t ProbeDispatcher::ProbeLoop() {
   bool launched = false;
   int32_t result = 0;
 
-  search_.SetLamp(kReceiveLamp, true);
+  search_.SetLamp(kLampReceive, true);
   while (total > 0 && finished + skipped < total) {
     if (search_.QuitRequested()) {
       result = 1;
@@ -229,7 +227,7 @@ int32_t ProbeDispatcher::ProbeLoop() {
     }
     WaitForEvent(timeoutMs);
   }
-  search_.SetLamp(kReceiveLamp, false);
+  search_.SetLamp(kLampReceive, false);
   if (result != 0) StopProbes();
   return result;
 }

@@ -15,7 +15,7 @@ constexpr int kPortUnreachableType = 3;
 constexpr int kPortUnreachableCode = 3;
 
 ServiceRowPlan ErrorRow(std::string text) {
-  return {kServiceErrorState, "Error: " + text, false};
+  return {kRowPortError, "Error: " + text, false};
 }
 
 }  // namespace
@@ -32,21 +32,21 @@ std::string SocketErrorSuffix(int32_t code) {
 std::optional<ServiceRowPlan> PlanServiceRow(const PortResult& result, bool tcpMode,
                                              bool showErrors) {
   if (tcpMode) {
-    if (result.error == 0) return ServiceRowPlan{kServiceOpenState, "TCP 接続可", true};
+    if (result.error == 0) return ServiceRowPlan{kRowPortOpen, "TCP 接続可", true};
     if (!showErrors) return std::nullopt;
-    if (result.error == kRefusedCode) return ServiceRowPlan{kServiceClosedState, "接続不可", false};
+    if (result.error == kRefusedCode) return ServiceRowPlan{kRowPortClosed, "接続不可", false};
     if (result.error == kTimedOutCode) return ErrorRow("タイムアウト");
     return ErrorRow(SocketErrorSuffix(result.error));
   }
   if (result.error == 0 && result.icmpInfo == 0) {
-    return ServiceRowPlan{kServiceOpenState, "UDP オープン", true};
+    return ServiceRowPlan{kRowPortOpen, "UDP オープン", true};
   }
   if (!showErrors) return std::nullopt;
   if (result.error != 0) return ErrorRow(SocketErrorSuffix(result.error));
   const int type = IcmpTypeOf(result.icmpInfo);
   const int code = IcmpCodeOf(result.icmpInfo);
   if (type == kPortUnreachableType && code == kPortUnreachableCode) {
-    return ServiceRowPlan{kServiceClosedState, "クローズ", false};
+    return ServiceRowPlan{kRowPortClosed, "クローズ", false};
   }
   return ErrorRow(IcmpResultText(type, code));
 }

@@ -5,19 +5,14 @@
 #include <string>
 
 #include "tools/port_probe.h"
+#include "workers/row_state.h"
 
 // How one probe outcome shows in the result list. Pure: the name and
 // description of an open port are looked up by the caller.
 namespace vireo {
 
-enum ServiceRowState : int32_t {
-  kServiceOpenState = 8,
-  kServiceClosedState = 9,
-  kServiceErrorState = 10,
-};
-
 struct ServiceRowPlan {
-  int32_t state = kServiceOpenState;
+  int32_t state = kRowPortOpen;
   std::string status;  // column 3
   bool open = false;   // columns 1 and 2 carry the port's name and description
 };

@@ -14,7 +14,6 @@ namespace {
 
 constexpr int32_t kThreadStartFailed = 9997;
 constexpr int32_t kOutOfMemory = 9999;
-constexpr int kWaitingDataLamp = 2;
 // Rows reach the list at most this often.
 constexpr int32_t kRowPaceMs = 50;
 
@@ -102,7 +101,7 @@ int32_t ServiceSearchThread::RunTool() {
     const bool waiting = produced_.load(std::memory_order_acquire) - consumed_ > 0;
     if (waiting != lampOn) {
       lampOn = waiting;
-      SetLamp(kWaitingDataLamp, lampOn);
+      SetLamp(kLampWaitingData, lampOn);
     }
 
     // Entries that make no row are taken at once; rows are paced.
@@ -128,7 +127,7 @@ int32_t ServiceSearchThread::RunTool() {
     queue.WaitForWake(timeoutMs);
   }
 
-  SetLamp(kWaitingDataLamp, false);
+  SetLamp(kLampWaitingData, false);
   dispatcher_->PostQuit();
   dispatcher_->Join();
   dispatcher_.reset();

@@ -17,8 +17,8 @@ int32_t TraceProbe::Run() {
 
   int32_t exitCode = 0;
   for (int32_t hop = settings_.startHop;; ++hop) {
-    setLamp_(3, true);
-    setLamp_(4, true);
+    setLamp_(kLampSend, true);
+    setLamp_(kLampReceive, true);
     int32_t protocol = 0;
     const AttemptResult result = ProbeHop(hop, &protocol);
     bool recorded = true;
@@ -40,8 +40,8 @@ int32_t TraceProbe::Run() {
         exitCode = result.code;
         break;
     }
-    setLamp_(3, false);
-    setLamp_(4, false);
+    setLamp_(kLampSend, false);
+    setLamp_(kLampReceive, false);
     if (!recorded) {
       exitCode = 9999;  // cannot happen: the log holds every hop a run can probe
       break;

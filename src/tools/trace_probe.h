@@ -7,6 +7,7 @@
 #include "tools/hop_record.h"
 #include "tools/trace_rules.h"
 #include "net/probe_layer.h"
+#include "workers/lamp_id.h"
 
 // The probe loop of a route trace: all sending and receiving of a run, on the
 // probe thread. Each hop gets attempt 0 and, if that times out, attempt 1 in

@@ -19,7 +19,7 @@ TraceRow FormatTraceRow(const HopRecord& record, std::string_view name) {
   std::snprintf(text, sizeof text, "%5u", static_cast<unsigned>(record.hop));
   row.number = text;
   if (record.type == kHopTimedOut) {
-    row.state = kRowTimeout;
+    row.state = kRowHopTimeout;
     row.address = kUnknownName;
     row.status = "タイムアウト";
     return row;

@@ -6,16 +6,11 @@
 
 #include "tools/hop_record.h"
 #include "workers/result_row.h"
+#include "workers/row_state.h"
 
 // The result-list row of one hop record, as UTF-8 texts; PostResultRow cuts
 // them to the column widths (the status keeps 35 bytes of code page 932).
 namespace vireo {
-
-// RowState icons of the route trace.
-inline constexpr int32_t kRowRouter = 3;
-inline constexpr int32_t kRowTimeout = 4;
-inline constexpr int32_t kRowArrived = 5;
-inline constexpr int32_t kRowTraceError = 6;
 
 struct TraceRow {
   int32_t state = 0;

@@ -71,7 +71,7 @@ int32_t TraceThread::RunTool() {
     }
     const bool waiting = records_->Count() > formatted_;
     if (waiting != waitingLamp) {
-      SetLamp(2, waiting);
+      SetLamp(kLampWaitingData, waiting);
       waitingLamp = waiting;
     }
     const int32_t formatResult = FormatNextRecord();
@@ -83,7 +83,7 @@ int32_t TraceThread::RunTool() {
     // wake-up behind, which must not skip the pause.
     poll(&quitWait, 1, kFormatPassMs);
   }
-  SetLamp(2, false);
+  SetLamp(kLampWaitingData, false);
   probeThread.PostQuit();
   probeThread.Join();
   records_.reset();

@@ -4,12 +4,14 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include "workers/row_state.h"
+
 // The eleven 13 x 13 row images (bitmap 131) and the list cursor (cursor
 // 104), carried by the program as resources (resources/images/, drawn by
 // vireo_draw_images).
 namespace vireo {
 
-inline constexpr int kRowIconCount = 11;
+inline constexpr int kRowIconCount = kRowStateCount;
 inline constexpr int kRowIconSize = 13;
 
 // The row's RowState image; a null icon for a number outside 0-10.

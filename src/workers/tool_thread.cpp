@@ -159,7 +159,7 @@ template <typename Entry, typename Poll>
 int32_t CToolThread::AwaitLookup(Poll poll, const Entry** entry) {
   ThreadQueue& queue = CurrentThreadQueue();
   LookupSignal::Waiter waiter(owner_->LookupCompletions(), queue);
-  SetLamp(1, true);
+  SetLamp(kLampNameLookup, true);
   int32_t result = 0;
   for (;;) {
     if (QuitRequested()) {
@@ -175,7 +175,7 @@ int32_t CToolThread::AwaitLookup(Poll poll, const Entry** entry) {
     }
     queue.WaitForWake(-1);
   }
-  SetLamp(1, false);
+  SetLamp(kLampNameLookup, false);
   return result;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "workers/lamp_id.h"
 #include "workers/thread_queue.h"
 #include "workers/tool_window.h"
 

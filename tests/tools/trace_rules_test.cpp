@@ -118,7 +118,7 @@ TEST(TraceRowFormat, RowsOfEachKindOfHop) {
 TEST(TraceRowFormat, TimeoutRowHasUnknownAddressAndNoTime) {
   const HopRecord record{kHopTimedOut, 0, 0, 12, 100, 2100, 0};
   const TraceRow row = FormatTraceRow(record, "");
-  EXPECT_EQ(row.state, kRowTimeout);
+  EXPECT_EQ(row.state, kRowHopTimeout);
   EXPECT_EQ(row.number, "   12");
   EXPECT_EQ(row.address, "＜不明＞");
   EXPECT_EQ(row.name, "");

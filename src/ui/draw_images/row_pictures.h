@@ -2,11 +2,13 @@
 
 #include <QImage>
 
+#include "workers/row_state.h"
+
 // The result list's pictures as the drawing program makes them: the eleven
 // row images and the list cursor.
 namespace vireo::drawing {
 
-inline constexpr int kRowPictureCount = 11;
+inline constexpr int kRowPictureCount = kRowStateCount;
 inline constexpr int kRowPictureSide = 13;
 
 // The eleven 13 x 13 row images side by side, in RowState order, on a
