@@ -19,8 +19,6 @@
 namespace vireo {
 namespace {
 
-constexpr int32_t kAccessDenied = 10013;
-
 // Keys of the send book: which probe an answer names.
 constexpr uint32_t kEchoKey = 0;
 constexpr uint32_t kMaskKey = 0x10000;
@@ -69,7 +67,7 @@ int32_t KernelProbeLayer::OpenIcmp(ProbeUse use) {
   }
   const int32_t rawCode = LastFailureCode();
   raw_.Close();
-  if (rawCode != kAccessDenied || use == ProbeUse::kMask) return rawCode;
+  if (rawCode != kWsaAccessDenied || use == ProbeUse::kMask) return rawCode;
   if (use == ProbeUse::kUdp) {
     way_ = ProbeWay::kUdpOnly;
     return 0;
@@ -80,7 +78,7 @@ int32_t KernelProbeLayer::OpenIcmp(ProbeUse use) {
   }
   const int32_t datagramCode = LastFailureCode();
   datagram_.Close();
-  if (datagramCode != kAccessDenied || use == ProbeUse::kEcho) return datagramCode;
+  if (datagramCode != kWsaAccessDenied || use == ProbeUse::kEcho) return datagramCode;
   way_ = ProbeWay::kUdpOnly;
   return 0;
 }
@@ -127,7 +125,7 @@ bool KernelProbeLayer::SendEcho(uint32_t target, int ttl, uint16_t sequence,
     case ProbeWay::kDatagram:
       sent = datagram_.SendEcho(target, ttl, sequence, payloadLength, &stamp);
       break;
-    case ProbeWay::kUdpOnly: SetLastSocketError(kAccessDenied); break;
+    case ProbeWay::kUdpOnly: SetLastSocketError(kWsaAccessDenied); break;
   }
   if (sent) Book(kEchoKey | sequence, stamp);
   return sent;
@@ -135,7 +133,7 @@ bool KernelProbeLayer::SendEcho(uint32_t target, int ttl, uint16_t sequence,
 
 bool KernelProbeLayer::SendMaskRequest(uint32_t target, uint16_t sequence) {
   if (way_ != ProbeWay::kRaw) {
-    SetLastSocketError(kAccessDenied);
+    SetLastSocketError(kWsaAccessDenied);
     return false;
   }
   SendStamp stamp;

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 
+#include "net/result_code.h"
+
 // The thread's last socket error, always a Winsock-numbered code: every errno
 // and resolver error is mapped here once, so a raw errno never travels as a
 // result code (errno 1 would read as "stopped by the user").
 namespace vireo {
 
-inline constexpr int32_t kUnmappedErrorCode = 9998;
+inline constexpr int32_t kUnmappedErrorCode = kResultGeneralError;
 
 int32_t LastSocketError();
 void SetLastSocketError(int32_t code);

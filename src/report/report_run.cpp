@@ -11,6 +11,7 @@
 
 #include "net/cp932.h"
 #include "net/ipv4_address.h"
+#include "net/result_code.h"
 #include "net/local_interfaces.h"
 #include "net/string_table.h"
 #include "report/ping_summary.h"
@@ -207,13 +208,13 @@ int RunReport(const QStringList& arguments, SettingsStore settings, const ToolFa
                                              : ReportWindow::Answer::kNo);
   CToolThread* tool = tools(settings, parameters);
   if (tool == nullptr) {
-    PrintError(MessageTextForId(9999));
+    PrintError(MessageTextForId(kResultOutOfMemory));
     return kRunFailed;
   }
   tool->SetOwner(&window);
   if (!tool->CreateSuspended()) {
     delete tool;
-    PrintError(MessageTextForId(9997));
+    PrintError(MessageTextForId(kResultThreadStartFailed));
     return kRunFailed;
   }
   const std::shared_ptr<ThreadQueue> queue = tool->Queue();

@@ -1,6 +1,7 @@
 #include "tools/name_lookup_thread.h"
 
 #include "net/ipv4_address.h"
+#include "net/result_code.h"
 #include "workers/row_state.h"
 
 namespace vireo {
@@ -24,7 +25,7 @@ int32_t NameLookupThread::RunTool() {
   // A record without 4-byte addresses, or with none at all, has no first
   // address to show: it reads as unresolved.
   if (outcome != 0 || entry->addressLength != 4 || entry->addresses.empty()) {
-    return PostResultRow(kRowNameLookup, {kRowMarker, kUnknownName, kUnknownName}) ? 0 : 9999;
+    return PostResultRow(kRowNameLookup, {kRowMarker, kUnknownName, kUnknownName}) ? 0 : kResultOutOfMemory;
   }
   // The slot's record stays valid: this run asks nothing else of the window.
   return ListHost(*entry);
@@ -36,7 +37,7 @@ int32_t NameLookupThread::ListHost(const HostEntry& entry) {
                      {kRowMarker, FormatPaddedAddress(entry.addresses[0]),
                       TrimTrailingWhiteSpace(entry.officialName)})) {
     SetLamp(kLampWaitingData, false);
-    return 9999;
+    return kResultOutOfMemory;
   }
   int32_t result = 0;
   std::size_t alias = 0;
@@ -52,7 +53,7 @@ int32_t NameLookupThread::ListHost(const HostEntry& entry) {
     const std::string dotted =
         address < entry.addresses.size() ? FormatPaddedAddress(entry.addresses[address++]) : "";
     if (!PostResultRow(kRowNameLookup, {kRowMarker, dotted, name})) {
-      result = 9999;
+      result = kResultOutOfMemory;
       break;
     }
   }

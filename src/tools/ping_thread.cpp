@@ -18,14 +18,12 @@
 namespace vireo {
 namespace {
 
-constexpr int32_t kOutOfMemory = 9999;
 constexpr int kFormattingPassMs = 50;
 // Beyond 65536 probes the 16-bit sequence no longer tells probes apart.
 constexpr int32_t kMaxProbes = 65536;
 
 constexpr int32_t kHostSearchIntervalMs = 100;
 constexpr int kHostSearchTtl = 225;
-
 
 }  // namespace
 
@@ -101,16 +99,16 @@ uint32_t PingThread::Destination(int32_t probe) const {
 
 int32_t PingThread::Probe() {
   formatted_ = 0;
-  if (run_.probeTotal > kMaxProbes) return kOutOfMemory;
+  if (run_.probeTotal > kMaxProbes) return kResultOutOfMemory;
   std::unique_ptr<WorkerThread> sendReceive;
   try {
     ledger_ = std::make_unique<ProbeLedger>(run_.probeTotal, run_.intervalMs, run_.timeoutMs,
                                             queue_);
     sendReceive = std::make_unique<WorkerThread>([this] { return SendReceive(); });
   } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
+    return kResultOutOfMemory;
   }
-  if (!sendReceive->Start()) return kOutOfMemory;
+  if (!sendReceive->Start()) return kResultOutOfMemory;
 
   pollfd quitWait{CurrentThreadQueue().WakeFd(), POLLIN, 0};
   bool running = true;
@@ -160,7 +158,7 @@ int32_t PingThread::FormatNextEntry() {
     if (!PostResultRow(row->state,
                        {row->number, row->address, name, row->time, row->ttl, row->status},
                        row->rttMicroseconds)) {
-      return kOutOfMemory;
+      return kResultOutOfMemory;
     }
   }
   ++formatted_;
@@ -204,11 +202,11 @@ int32_t PingThread::SendReceiveLoop() {
     ProbeReply reply;
     if (!layer_->Receive(ClassifyMode::kEcho, reply)) return LastSocketError();
     const ProbeLedger::Outcome accepted = ledger.Accept(receiveTick, reply);
-    if (accepted == ProbeLedger::Outcome::kOutOfMemory) return kOutOfMemory;
+    if (accepted == ProbeLedger::Outcome::kOutOfMemory) return kResultOutOfMemory;
     if (accepted != ProbeLedger::Outcome::kNothing) progressed = true;
 
     const ProbeLedger::Outcome retired = ledger.RetireOldest(TickCount());
-    if (retired == ProbeLedger::Outcome::kOutOfMemory) return kOutOfMemory;
+    if (retired == ProbeLedger::Outcome::kOutOfMemory) return kResultOutOfMemory;
     if (retired == ProbeLedger::Outcome::kRetired) {
       progressed = true;
       if (ledger.AllRetired()) SetLamp(kLampReceive, false);

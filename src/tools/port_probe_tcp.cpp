@@ -14,8 +14,6 @@
 namespace vireo {
 namespace {
 
-constexpr int32_t kTimedOutCode = 10060;
-
 // The connect attempt itself; returns the probe's error.
 int32_t AttemptConnect(int handle, const PortProbe& probe) {
   const sockaddr_in to = Ipv4SocketAddress(probe.target, probe.port);
@@ -33,7 +31,7 @@ int32_t AttemptConnect(int handle, const PortProbe& probe) {
       }
       return pending == 0 ? 0 : WinsockCodeFromErrno(pending);
     }
-    case ProbeWait::TimedOut: return kTimedOutCode;
+    case ProbeWait::TimedOut: return kWsaTimedOut;
     case ProbeWait::Quit: return kProbeNoOutcome;
     case ProbeWait::Failed: return LastSocketError();
   }

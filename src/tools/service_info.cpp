@@ -10,7 +10,6 @@ namespace vireo {
 namespace {
 
 enum InquiryType : int32_t { kSystemDatabase = 0, kDictionary = 1, kNoInquiry = 2 };
-constexpr int32_t kGeneralError = 9998;
 constexpr const char* kNoDescription = "-";
 
 }  // namespace
@@ -31,14 +30,14 @@ bool ServiceSearchThread::LookupServiceInfo(uint16_t port, std::string* name,
     case kDictionary:
       break;
     default:
-      SetLastSocketError(kGeneralError);
+      SetLastSocketError(kResultGeneralError);
       return false;
   }
 
   SetLamp(kLampNameLookup, true);
   const std::optional<std::string_view> dictionary = ServiceDictionaryText();
   if (!dictionary) {
-    SetLastSocketError(kGeneralError);
+    SetLastSocketError(kResultGeneralError);
     SetLamp(kLampNameLookup, false);
     return false;
   }

@@ -19,11 +19,7 @@ namespace {
 constexpr int kEchoTtl = 255;
 constexpr int kEchoCount = 3;
 constexpr int kEchoSpacingMs = 200;
-constexpr int32_t kContinueQuestion = 1030;
-constexpr int32_t kThreadStartFailed = 9997;
-constexpr int32_t kOutOfMemory = 9999;
 constexpr int kProbeQuitWaitMs = 10000;
-constexpr int32_t kNoIcmpAllowed = 10013;
 
 // Blocks on the two descriptors until one is readable or timeoutMs pass
 // (negative: no limit).
@@ -71,7 +67,7 @@ int32_t ProbeDispatcher::CheckReachability() {
   const int32_t openCode = layer->Open(ProbeUse::kEcho, search_.localAddress_);
   // Where no ICMP socket may be opened the host cannot be confirmed, which
   // is what the question is for: the port probes themselves need no ICMP.
-  if (openCode == kNoIcmpAllowed) return AskToContinue();
+  if (openCode == kWsaAccessDenied) return AskToContinue();
   if (openCode != 0) return openCode;
 
   search_.SetLamp(kLampSend, true);
@@ -155,11 +151,11 @@ int32_t ProbeDispatcher::Launch(int slot, uint16_t port) {
         settings.tcpMode != 0 ? &TcpConnectProbe : &UdpPortProbe, probe, completion_);
   } catch (const std::bad_alloc&) {
     search_.SetLamp(kLampSend, false);
-    return kOutOfMemory;
+    return kResultOutOfMemory;
   }
   if (!thread->Start()) {
     search_.SetLamp(kLampSend, false);
-    return kThreadStartFailed;
+    return kResultThreadStartFailed;
   }
   slots_[slot] = std::move(thread);
   search_.SetLamp(kLampSend, false);

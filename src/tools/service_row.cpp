@@ -2,6 +2,7 @@
 
 #include "net/cp932.h"
 #include "net/icmp_result_text.h"
+#include "net/result_code.h"
 #include "net/string_table.h"
 
 namespace vireo {
@@ -9,8 +10,6 @@ namespace {
 
 // "ソケットエラーです。    Code:" in code page 932.
 constexpr std::size_t kSocketErrorPrefixBytes = 29;
-constexpr int32_t kTimedOutCode = 10060;
-constexpr int32_t kRefusedCode = 10061;
 constexpr int kPortUnreachableType = 3;
 constexpr int kPortUnreachableCode = 3;
 
@@ -34,8 +33,8 @@ std::optional<ServiceRowPlan> PlanServiceRow(const PortResult& result, bool tcpM
   if (tcpMode) {
     if (result.error == 0) return ServiceRowPlan{kRowPortOpen, "TCP 接続可", true};
     if (!showErrors) return std::nullopt;
-    if (result.error == kRefusedCode) return ServiceRowPlan{kRowPortClosed, "接続不可", false};
-    if (result.error == kTimedOutCode) return ErrorRow("タイムアウト");
+    if (result.error == kWsaConnectionRefused) return ServiceRowPlan{kRowPortClosed, "接続不可", false};
+    if (result.error == kWsaTimedOut) return ErrorRow("タイムアウト");
     return ErrorRow(SocketErrorSuffix(result.error));
   }
   if (result.error == 0 && result.icmpInfo == 0) {

@@ -12,8 +12,6 @@
 namespace vireo {
 namespace {
 
-constexpr int32_t kThreadStartFailed = 9997;
-constexpr int32_t kOutOfMemory = 9999;
 // Rows reach the list at most this often.
 constexpr int32_t kRowPaceMs = 50;
 
@@ -51,7 +49,7 @@ int32_t ServiceSearchThread::MakeNextRow(bool* madeRow) {
       return LastSocketError();
     }
     if (!PostResultRow(plan->state, {portText, name, description, plan->status, {}, {}})) {
-      return kOutOfMemory;
+      return kResultOutOfMemory;
     }
     *madeRow = true;
   }
@@ -73,11 +71,11 @@ int32_t ServiceSearchThread::RunTool() {
   try {
     dispatcher_ = std::make_unique<ProbeDispatcher>(*this);
   } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
+    return kResultOutOfMemory;
   }
   if (!dispatcher_->Start()) {
     dispatcher_.reset();
-    return kThreadStartFailed;
+    return kResultThreadStartFailed;
   }
 
   ThreadQueue& queue = CurrentThreadQueue();

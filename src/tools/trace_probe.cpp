@@ -43,7 +43,7 @@ int32_t TraceProbe::Run() {
     setLamp_(kLampSend, false);
     setLamp_(kLampReceive, false);
     if (!recorded) {
-      exitCode = 9999;  // cannot happen: the log holds every hop a run can probe
+      exitCode = kResultOutOfMemory;  // cannot happen: the log holds every hop a run can probe
       break;
     }
     const bool goOn = result.outcome == Outcome::kRouter || result.outcome == Outcome::kTimeout;

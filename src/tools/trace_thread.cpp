@@ -48,13 +48,13 @@ int32_t TraceThread::RunTool() {
   // Room for every hop a run can record, at least one: a start hop above the
   // max hop still probes that one hop.
   records_ = HopRecordLog::Create(std::clamp(probeSettings_.maxHop, 1, kMostRecordedHops));
-  if (!records_) return 9999;
+  if (!records_) return kResultOutOfMemory;
   WorkerThread probeThread([this] {
     return TraceProbe(probeSettings_, *sockets_, *records_,
                       [this](int lamp, bool on) { SetLamp(lamp, on); })
         .Run();
   });
-  if (!probeThread.Start()) return 9999;
+  if (!probeThread.Start()) return kResultOutOfMemory;
 
   pollfd quitWait{CurrentThreadQueue().WakeFd(), POLLIN, 0};
   int32_t result = 0;
@@ -100,7 +100,7 @@ int32_t TraceThread::FormatNextRecord() {
   const TraceRow row = FormatTraceRow(record, name);
   if (!PostResultRow(row.state, {row.number, row.address, row.name, row.time, row.status, {}},
                      row.rttMicroseconds)) {
-    return 9999;
+    return kResultOutOfMemory;
   }
   ++formatted_;
   return 0;

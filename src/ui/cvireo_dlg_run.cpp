@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include "net/ipv4_address.h"
+#include "net/result_code.h"
 #include "net/local_interfaces.h"
 #include "report/ping_summary.h"
 #include "report/run_settings.h"
@@ -133,13 +134,13 @@ void CVireoDlg::StartRun() {
 
   CToolThread* tool = tools_(settings_, parameters);
   if (tool == nullptr) {
-    ShowMessageId(this, 9999);
+    ShowMessageId(this, kResultOutOfMemory);
     return;
   }
   tool->SetOwner(this);
   if (!tool->CreateSuspended()) {
     delete tool;
-    ShowMessageId(this, 9997);
+    ShowMessageId(this, kResultThreadStartFailed);
     return;
   }
   runningThreadId_ = tool->ThreadId();

@@ -2,14 +2,10 @@
 
 #include <QCoreApplication>
 
+#include "net/result_code.h"
 #include "net/string_table.h"
 
 namespace vireo {
-namespace {
-
-constexpr int32_t kAccessDeniedId = 10013;  // WSAEACCES
-
-}  // namespace
 
 QString AccessHintLine(bool maskQuery) {
   const QString setcap =
@@ -27,7 +23,7 @@ QString AccessHintLine(bool maskQuery) {
 
 QString RunErrorText(int32_t code, bool maskQuery) {
   QString text = QString::fromStdString(MessageTextForId(code));
-  if (code == kAccessDeniedId) text += QLatin1Char('\n') + AccessHintLine(maskQuery);
+  if (code == kWsaAccessDenied) text += QLatin1Char('\n') + AccessHintLine(maskQuery);
   return text;
 }
 
