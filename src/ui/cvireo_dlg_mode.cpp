@@ -48,7 +48,7 @@ void CVireoDlg::SwitchMode(ToolMode mode) {
 
   statusLine_->clear();
   statusLine_->setToolTip(QString());
-  // w is the text metrics' average character width of the list's own font.
+  // The widths are measured in the list's own font, not the dialog's.
   list_->SetColumns(mode);
   logButton_->setEnabled(false);
 

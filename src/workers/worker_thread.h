@@ -19,7 +19,8 @@ class WorkerThread {
   WorkerThread(const WorkerThread&) = delete;
   WorkerThread& operator=(const WorkerThread&) = delete;
 
-  // False when the platform refuses a thread (callers end with 9997).
+  // False when the platform refuses a thread; each caller ends its run with
+  // the code its own rules give that case.
   bool Start();
   void PostQuit() { queue_->PostQuit(); }
   // Waits for the body to return and gives its value.
