@@ -18,6 +18,7 @@ test_packages=(
   iproute2 nftables iputils-ping iputils-tracepath traceroute fping nmap bind9-host dnsmasq-base
   libc-bin util-linux
   xvfb xdotool x11-utils xclip imagemagick
+  clang libclang-rt-dev
 )
 packages=("${run_packages[@]}")
 [ "${1:-}" = "--run" ] || packages+=("${test_packages[@]}")

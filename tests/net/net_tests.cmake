@@ -33,35 +33,6 @@ target_link_options(net_packet_tests PRIVATE ${vireo_net_sanitize})
 target_link_libraries(net_packet_tests PRIVATE GTest::gtest_main)
 vireo_discover_tests(net_packet_tests DISCOVERY_TIMEOUT 60)
 
-# The fuzz body over a small corpus, so that CTest runs it with any compiler.
-add_executable(fuzz_classify_regression
-  ${VIREO_NET_PACKET_SOURCES}
-  ${CMAKE_CURRENT_LIST_DIR}/fuzz_classify.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/fuzz_classify_regression.cpp
-)
-target_include_directories(fuzz_classify_regression PRIVATE
-                           ${CMAKE_SOURCE_DIR}/src)
-target_compile_options(fuzz_classify_regression PRIVATE ${vireo_net_sanitize})
-target_link_options(fuzz_classify_regression PRIVATE ${vireo_net_sanitize})
-add_test(NAME fuzz_classify_regression
-         COMMAND fuzz_classify_regression
-                 ${CMAKE_CURRENT_LIST_DIR}/fuzz_corpus)
-
-# libFuzzer target: cmake -DVIREO_FUZZ=ON with clang, then run
-# ./fuzz_classify tests/net/fuzz_corpus
-option(VIREO_FUZZ "Build the libFuzzer target for ClassifyDatagram" OFF)
-if(VIREO_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  add_executable(fuzz_classify
-    ${VIREO_NET_PACKET_SOURCES}
-    ${CMAKE_CURRENT_LIST_DIR}/fuzz_classify.cpp
-  )
-  target_include_directories(fuzz_classify PRIVATE ${CMAKE_SOURCE_DIR}/src)
-  target_compile_options(fuzz_classify PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_options(fuzz_classify PRIVATE -fsanitize=fuzzer,address,undefined)
-elseif(VIREO_FUZZ)
-  message(WARNING "VIREO_FUZZ needs clang; the fuzz target is not built")
-endif()
-
 # Probe sockets in the network lab (namespaces, as root).
 if(TARGET vireo_lab)
   add_executable(net_lab_tests ${CMAKE_CURRENT_LIST_DIR}/probe_socket_lab_test.cpp)

@@ -29,6 +29,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no corpus files in %s\n", argv[1]);
     return 1;
   }
-  std::printf("%d corpus files classified\n", files);
+  std::printf("%d corpus files run\n", files);
   return 0;
 }
