@@ -4,7 +4,7 @@
 #include "settings/help_request.h"
 #include "settings/numeric_field.h"
 #include "settings/settings_store.h"
-#include "ui/dialog_units.h"
+#include "layout/dialog_units.h"
 
 #include <QDialog>
 

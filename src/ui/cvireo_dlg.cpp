@@ -12,7 +12,7 @@
 #include <QThread>
 
 #include "net/string_table.h"
-#include "ui/dialog_units.h"
+#include "layout/dialog_units.h"
 #include "ui/help_host.h"
 #include "ui/help_topics.h"
 #include "ui/images.h"

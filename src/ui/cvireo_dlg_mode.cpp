@@ -9,7 +9,7 @@
 
 #include "settings/settings_launchers.h"
 #include "ui/cvireo_dlg.h"
-#include "ui/dialog_units.h"
+#include "layout/dialog_units.h"
 #include "ui/help_host.h"
 #include "ui/images.h"
 #include "ui/input_history.h"

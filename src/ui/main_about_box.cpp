@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "ui/dialog_units.h"
+#include "layout/dialog_units.h"
 #include "ui/images.h"
 
 namespace vireo {

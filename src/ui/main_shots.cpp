@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "ui/cvireo_dlg.h"
-#include "ui/dialog_units.h"
+#include "layout/dialog_units.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -9,7 +9,7 @@
 #include "report/report_run.h"
 #include "settings/settings_store.h"
 #include "ui/cvireo_dlg.h"
-#include "ui/dialog_units.h"
+#include "layout/dialog_units.h"
 #include "ui/images.h"
 #include "ui/main_message.h"
 #include "ui/main_tool_factory.h"

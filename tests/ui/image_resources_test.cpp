@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ui/cvireo_dlg.h"
-#include "ui/dialog_units.h"
+#include "layout/dialog_units.h"
 #include "ui/images.h"
 #include "ui/lamp.h"
 #include "ui/row_icons.h"

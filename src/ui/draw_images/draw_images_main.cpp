@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ui/dialog_units.h"
+#include "layout/dialog_units.h"
 #include "ui/draw_images/row_pictures.h"
 #include "ui/draw_images/window_pictures.h"
 

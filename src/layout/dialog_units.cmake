@@ -1,3 +1,5 @@
+# Dialog units: the layout measure shared by the settings dialogs and the
+# main window, so it sits below both.
 add_library(vireo_dialog_units STATIC
   ${CMAKE_CURRENT_LIST_DIR}/dialog_units.cpp
 )

@@ -1,4 +1,4 @@
-#include "ui/dialog_units.h"
+#include "layout/dialog_units.h"
 
 #include <QFontMetrics>
 
