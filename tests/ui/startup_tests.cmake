@@ -6,6 +6,7 @@ if(TARGET vireo)
     ${CMAKE_SOURCE_DIR}/src/ui/main_tool_factory.cpp
     ${CMAKE_CURRENT_LIST_DIR}/startup_test.cpp
   )
-  target_link_libraries(startup_tests PRIVATE vireo_main_window ${vireo_engines} GTest::gtest_main)
+  target_link_libraries(startup_tests PRIVATE vireo_main_window vireo_report_mode ${vireo_engines}
+                        GTest::gtest_main)
   vireo_discover_tests(startup_tests DISCOVERY_TIMEOUT 60)
 endif()
