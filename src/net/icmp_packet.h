@@ -17,6 +17,8 @@ inline constexpr uint8_t kIcmpTimeExceeded = 11;
 inline constexpr uint8_t kIcmpParameterProblem = 12;
 inline constexpr uint8_t kIcmpMaskRequest = 17;
 inline constexpr uint8_t kIcmpMaskReply = 18;
+// Destination unreachable code of a datagram no one listens for.
+inline constexpr uint8_t kIcmpPortUnreachableCode = 3;
 
 // Largest echo payload the send buffer holds.
 inline constexpr std::size_t kMaxEchoPayload = 10240;

@@ -1,5 +1,6 @@
 #include "tools/mask_query.h"
 
+#include "net/icmp_packet.h"
 #include "net/probe_layer.h"
 #include "net/socket_error.h"
 #include "net/tick_clock.h"
@@ -7,8 +8,6 @@
 
 namespace vireo {
 namespace {
-
-constexpr int32_t kMaskReplyType = 18;
 
 enum class Wait { kAnswered, kSilent, kQuit, kFailed };
 
@@ -22,7 +21,7 @@ Wait AwaitMaskReply(ProbeLayer& layer, uint32_t target, ThreadQueue& queue, uint
     if (queue.TakeQuit()) return Wait::kQuit;
     ProbeReply reply;
     if (!layer.Receive(ClassifyMode::kMask, reply)) return Wait::kFailed;
-    if (reply.type == kMaskReplyType && reply.responder == target) {
+    if (reply.type == kIcmpMaskReply && reply.responder == target) {
       *mask = reply.extra;
       return Wait::kAnswered;
     }

@@ -1,6 +1,7 @@
 #include "tools/service_row.h"
 
 #include "net/cp932.h"
+#include "net/icmp_packet.h"
 #include "net/icmp_result_text.h"
 #include "net/result_code.h"
 #include "net/string_table.h"
@@ -10,8 +11,6 @@ namespace {
 
 // "ソケットエラーです。    Code:" in code page 932.
 constexpr std::size_t kSocketErrorPrefixBytes = 29;
-constexpr int kPortUnreachableType = 3;
-constexpr int kPortUnreachableCode = 3;
 
 ServiceRowPlan ErrorRow(std::string text) {
   return {kRowPortError, "Error: " + text, false};
@@ -44,7 +43,7 @@ std::optional<ServiceRowPlan> PlanServiceRow(const PortResult& result, bool tcpM
   if (result.error != 0) return ErrorRow(SocketErrorSuffix(result.error));
   const int type = IcmpTypeOf(result.icmpInfo);
   const int code = IcmpCodeOf(result.icmpInfo);
-  if (type == kPortUnreachableType && code == kPortUnreachableCode) {
+  if (type == kIcmpDestinationUnreachable && code == kIcmpPortUnreachableCode) {
     return ServiceRowPlan{kRowPortClosed, "クローズ", false};
   }
   return ErrorRow(IcmpResultText(type, code));
