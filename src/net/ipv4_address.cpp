@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 
+#include <bit>
+#include <charconv>
 #include <cstdio>
 
 namespace vireo {
@@ -45,6 +47,33 @@ uint32_t ParseDottedAddress(std::string_view text) {
   if (text.find('\0') != std::string_view::npos) return kInvalidAddress;
   const std::string terminated(text);
   return inet_addr(terminated.c_str());
+}
+
+std::optional<SlashForm> SplitSlashForm(std::string_view text) {
+  const std::size_t slash = text.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  SlashForm form{std::string(text.substr(0, slash))};
+  const std::string_view digits = text.substr(slash + 1);
+  int prefix = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), prefix);
+  // from_chars takes neither a sign nor blanks; at most two digits keeps
+  // "/024" out as well as an overflow.
+  if (error == std::errc() && end == digits.data() + digits.size() && digits.size() <= 2 &&
+      prefix <= 32) {
+    form.prefix = prefix;
+  }
+  return form;
+}
+
+uint32_t PrefixMask(int prefix) {
+  if (prefix <= 0) return 0;
+  return htonl(prefix >= 32 ? 0xFFFFFFFFu : ~(0xFFFFFFFFu >> prefix));
+}
+
+int MaskPrefixLength(uint32_t mask) {
+  const uint32_t host = ntohl(mask);
+  const int length = std::popcount(host);
+  return PrefixMask(length) == mask ? length : -1;
 }
 
 std::string FormatDottedAddress(uint32_t address) {

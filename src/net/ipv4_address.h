@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,20 @@ std::string UnpadAddress(std::string_view text);
 // such as "10.1" and hex or octal parts included); kInvalidAddress for text
 // that is no address, which 255.255.255.255 also gives.
 uint32_t ParseDottedAddress(std::string_view text);
+
+// A target typed as "ADDRESS/PREFIX", split at its first '/': the text before
+// it, and the prefix length, or -1 when what follows is not a decimal number
+// from 0 to 32. nullopt for text without '/'.
+struct SlashForm {
+  std::string host;
+  int prefix = -1;
+};
+std::optional<SlashForm> SplitSlashForm(std::string_view text);
+
+// The mask of a prefix length from 0 to 32, network order.
+uint32_t PrefixMask(int prefix);
+// The length of a contiguous mask; -1 for any other.
+int MaskPrefixLength(uint32_t mask);
 
 // "a.b.c.d" without padding.
 std::string FormatDottedAddress(uint32_t address);

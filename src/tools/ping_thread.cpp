@@ -63,23 +63,38 @@ int32_t PingThread::PrepareConnectionTest() {
 
 int32_t PingThread::PrepareHostSearch() {
   constexpr const char* kSection = "MltPingSettings";
-  if (settings_.ReadInt(kSection, "HostForm", 1) == 0) {
+  // "ADDRESS/PREFIX": the prefix is the mask of this run, whatever the list says.
+  std::string host = hostText_;
+  SubnetRequest request{subnetMask_};
+  if (std::optional<SlashForm> form = SplitSlashForm(hostText_)) {
+    host = std::move(form->host);
+    request = {TypedPrefixMask(form->prefix), true};
+  }
+  if (host.empty()) {
+    target_ = kInvalidAddress;
+  } else if (settings_.ReadInt(kSection, "HostForm", 1) == 0) {
     // The network address itself: a dotted address only, never a lookup.
-    target_ = ParseDottedAddress(hostText_);
-  } else if (!ResolveHostAddress(hostText_, &target_)) {
+    target_ = ParseDottedAddress(host);
+  } else if (!ResolveHostAddress(host, &target_)) {
     return LastSocketError();
   }
 
-  const SubnetPlan plan =
-      PlanSubnet(target_, subnetMask_, [this](uint32_t target, uint32_t* mask) {
+  const SubnetPlan plan = PlanSubnet(
+      target_, request,
+      [this](uint32_t target, uint32_t* mask) {
         return QueryAddressMask(target, interface_, CurrentThreadQueue(),
                                 [this](bool on) { SetLamp(kLampReceive, on); }, mask);
-      });
+      },
+      [this](uint32_t target) { return LocalNetworkOf(target, interface_); });
   if (plan.result == 0 || plan.result == kSubnetTooLarge || plan.result == kMaskDoesNotFitClass) {
     ProbeTotal.store(static_cast<int32_t>(plan.probeTotal));
   }
   if (plan.result != 0) return plan.result;
   subnetMask_ = plan.mask;
+  if (plan.source == MaskSource::kInterface) {
+    Owner()->PostToolStatus(ThreadId(), "サブネットマスク " + FormatDottedAddress(plan.mask) +
+                                            " はインタフェース " + plan.interfaceName + " から");
+  }
 
   run_.probeTotal = static_cast<int32_t>(plan.probeTotal);
   run_.intervalMs = kHostSearchIntervalMs;

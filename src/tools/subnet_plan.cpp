@@ -1,6 +1,9 @@
 #include "tools/subnet_plan.h"
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 
 #include "net/ipv4_address.h"
 
@@ -8,22 +11,70 @@ namespace vireo {
 
 uint32_t HostAddressCount(uint32_t mask) { return ~ntohl(mask) - 1u; }
 
-SubnetPlan PlanSubnet(uint32_t target, uint32_t mask, const MaskQuery& queryMask) {
+namespace {
+
+constexpr int32_t kAccessDenied = 10013;  // no right to send the query
+
+bool WithinSweepLimit(int prefix) { return prefix >= kShortestPrefix && prefix <= kLongestPrefix; }
+
+}  // namespace
+
+uint32_t TypedPrefixMask(int prefix) {
+  return WithinSweepLimit(prefix) ? PrefixMask(prefix) : kInvalidAddress;
+}
+
+SubnetPlan PlanSubnet(uint32_t target, SubnetRequest request, const MaskQuery& queryMask,
+                      const LocalNetworkLookup& localNetwork) {
   SubnetPlan plan;
   plan.result = CheckProbeTarget(target);
   if (plan.result != 0) return plan;
-  if (mask == 0) {
+  uint32_t mask = request.mask;
+  if (request.typedPrefix) {
+    plan.source = MaskSource::kPrefix;
+  } else if (mask == 0) {
+    plan.source = MaskSource::kQuery;
     plan.result = queryMask(target, &mask);
+    // Most systems ignore mask requests, and without the right to send one
+    // the question cannot even be asked; a network of our own still knows.
+    if ((plan.result == kMaskUnavailable || plan.result == kAccessDenied) && localNetwork) {
+      const std::optional<LocalNetwork> local = localNetwork(target);
+      if (local && WithinSweepLimit(MaskPrefixLength(local->mask))) {
+        plan.result = 0;
+        plan.source = MaskSource::kInterface;
+        plan.interfaceName = local->interfaceName;
+        mask = local->mask;
+      }
+    }
     if (plan.result != 0) return plan;
   }
   plan.mask = mask;
   plan.probeTotal = HostAddressCount(mask);
+  const bool classless = plan.source == MaskSource::kPrefix || plan.source == MaskSource::kInterface;
   if (plan.probeTotal > kMaxHostAddresses) {
     plan.result = kSubnetTooLarge;
-  } else if (AddressClass(target) == 2 && plan.probeTotal > kMaxClassCHostAddresses) {
+  } else if (!classless && AddressClass(target) == 2 && plan.probeTotal > kMaxClassCHostAddresses) {
     plan.result = kMaskDoesNotFitClass;
   }
   return plan;
+}
+
+std::optional<LocalNetwork> LocalNetworkOf(uint32_t target, uint32_t interfaceAddress) {
+  ifaddrs* interfaces = nullptr;
+  if (getifaddrs(&interfaces) != 0) return std::nullopt;
+  std::optional<LocalNetwork> best;
+  for (const ifaddrs* entry = interfaces; entry != nullptr; entry = entry->ifa_next) {
+    if (entry->ifa_addr == nullptr || entry->ifa_netmask == nullptr ||
+        entry->ifa_addr->sa_family != AF_INET || (entry->ifa_flags & IFF_UP) == 0) {
+      continue;
+    }
+    const uint32_t address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr;
+    const uint32_t mask = reinterpret_cast<const sockaddr_in*>(entry->ifa_netmask)->sin_addr.s_addr;
+    if (interfaceAddress != 0 && address != interfaceAddress) continue;
+    if ((address & mask) != (target & mask)) continue;
+    if (!best || ntohl(mask) > ntohl(best->mask)) best = LocalNetwork{mask, entry->ifa_name};
+  }
+  freeifaddrs(interfaces);
+  return best;
 }
 
 uint32_t SubnetDestination(uint32_t target, uint32_t mask, uint32_t k) {

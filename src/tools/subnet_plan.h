@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "net/ipv4_address.h"
 
@@ -19,19 +21,60 @@ inline constexpr int32_t kMaskDoesNotFitClass = 4102; // class C with a shorter 
 inline constexpr uint32_t kMaxHostAddresses = 1022;
 inline constexpr uint32_t kMaxClassCHostAddresses = 254;
 
+// Prefix lengths a sweep takes, as in the mask list: /22 (1022 hosts) to /30.
+inline constexpr int kShortestPrefix = 22;
+inline constexpr int kLongestPrefix = 30;
+
 // Asks the network for the target's mask; 0 and *mask, or the failure code.
 using MaskQuery = std::function<int32_t(uint32_t target, uint32_t* mask)>;
+
+// The network of one of this host's own interfaces.
+struct LocalNetwork {
+  uint32_t mask = 0;
+  std::string interfaceName;
+};
+// The most specific network of this host's interfaces that holds the target.
+using LocalNetworkLookup = std::function<std::optional<LocalNetwork>(uint32_t target)>;
+
+enum class MaskSource {
+  kChosen,     // the mask list
+  kPrefix,     // typed with the target, "ADDRESS/PREFIX"
+  kQuery,      // the target's address mask reply
+  kInterface,  // the network of this host's interface that holds the target
+};
 
 struct SubnetPlan {
   int32_t result = 0;      // 0, or the code that ends the run
   uint32_t mask = 0;       // the mask used (the queried one when given as 0)
   uint32_t probeTotal = 0; // host addresses of the subnet, valid when result 0
+  MaskSource source = MaskSource::kChosen;
+  std::string interfaceName;  // with MaskSource::kInterface
+};
+
+// What the run was given: a mask (0 = obtain it) and whether it was typed as
+// a prefix, which holds whatever the target's class.
+struct SubnetRequest {
+  uint32_t mask = 0;
+  bool typedPrefix = false;
 };
 
 // The host search's checks in their fixed order: target (4098, 4101), mask
 // query when the mask is 0, subnet size (4100), class C fit (4102). The
-// query runs only when the target passed.
-SubnetPlan PlanSubnet(uint32_t target, uint32_t mask, const MaskQuery& queryMask);
+// query runs only when the target passed. When the query gets no answer
+// (4099) or may not be sent at all (10013), the network of this host's
+// interface that holds the target gives the mask if its prefix is within
+// the sweep's limit; like a typed prefix, it holds whatever the class.
+SubnetPlan PlanSubnet(uint32_t target, SubnetRequest request, const MaskQuery& queryMask,
+                      const LocalNetworkLookup& localNetwork = {});
+
+// The mask of a typed prefix; kInvalidAddress (refused with 4100) outside
+// the sweep's limit or when the prefix is no number.
+uint32_t TypedPrefixMask(int prefix);
+
+// From this host's interfaces (getifaddrs): the network holding the target
+// with the longest prefix, among the interfaces that are up; only the
+// interface with address `interfaceAddress` when that is not 0.
+std::optional<LocalNetwork> LocalNetworkOf(uint32_t target, uint32_t interfaceAddress);
 
 // ~mask - 1 in host order, as 32-bit unsigned: the subnet's host addresses
 // without the all-zeros and all-ones host part. A /32 wraps to 0xFFFFFFFF.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "workers/lookup_records.h"
 #include "workers/lookup_signal.h"
@@ -39,6 +40,13 @@ class ToolWindow {
   // A yes/no question (string-table id) asked by the window on the caller's
   // behalf; sent and waited for. True for yes.
   virtual bool AskYesNo(uint32_t threadId, int32_t messageId) = 0;
+
+  // A note on the run for the status line, UTF-8; posted. Windows that show
+  // no status ignore it.
+  virtual void PostToolStatus(uint32_t threadId, const std::string& text) {
+    (void)threadId;
+    (void)text;
+  }
 
   // Notified whenever a lookup completes.
   virtual LookupSignal& LookupCompletions() = 0;

@@ -79,5 +79,42 @@ TEST(FormatDottedAddress, WritesPlainOctets) {
             Address(10, 20, 30, 40));
 }
 
+TEST(SplitSlashForm, TakesTheHostBeforeTheFirstSlashAndOnlyAPlainDecimalPrefix) {
+  struct Case {
+    const char* text;
+    const char* host;
+    int prefix;
+  };
+  const Case cases[] = {
+      {"198.18.67.0/24", "198.18.67.0", 24}, {"host.lab/30", "host.lab", 30},
+      {"/24", "", 24},                       {"10.0.0.0/0", "10.0.0.0", 0},
+      {"10.0.0.0/32", "10.0.0.0", 32},       {"10.0.0.0/33", "10.0.0.0", -1},
+      {"10.0.0.0/", "10.0.0.0", -1},         {"10.0.0.0/abc", "10.0.0.0", -1},
+      {"10.0.0.0/24/8", "10.0.0.0", -1},     {"10.0.0.0/+24", "10.0.0.0", -1},
+      {"10.0.0.0/ 24", "10.0.0.0", -1},      {"10.0.0.0/024", "10.0.0.0", -1},
+      {"10.0.0.0/24 ", "10.0.0.0", -1},      {"10.0.0.0/99999999999", "10.0.0.0", -1},
+  };
+  for (const Case& c : cases) {
+    const std::optional<SlashForm> form = SplitSlashForm(c.text);
+    ASSERT_TRUE(form.has_value()) << c.text;
+    EXPECT_EQ(form->host, c.host) << c.text;
+    EXPECT_EQ(form->prefix, c.prefix) << c.text;
+  }
+  EXPECT_EQ(SplitSlashForm("198.18.67.0"), std::nullopt);
+}
+
+TEST(PrefixMask, MasksAndTheirLengths) {
+  const std::pair<int, const char*> cases[] = {
+      {0, "0.0.0.0"},         {1, "128.0.0.0"},         {22, "255.255.252.0"},
+      {24, "255.255.255.0"},  {30, "255.255.255.252"}, {32, "255.255.255.255"},
+  };
+  for (const auto& [prefix, dotted] : cases) {
+    EXPECT_EQ(FormatDottedAddress(PrefixMask(prefix)), dotted) << prefix;
+    EXPECT_EQ(MaskPrefixLength(ParseDottedAddress(dotted)), prefix) << dotted;
+  }
+  EXPECT_EQ(MaskPrefixLength(ParseDottedAddress("255.255.255.3")), -1);
+  EXPECT_EQ(MaskPrefixLength(ParseDottedAddress("0.255.255.255")), -1);
+}
+
 }  // namespace
 }  // namespace vireo

@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace vireo {
@@ -64,7 +66,8 @@ TEST(SubnetPlan, ChecksRunInTheirOrderAndTheFirstFailureDecides) {
   for (const Case& c : cases) {
     FakeQuery query{c.queryCode, Ip(c.queryAnswer)};
     const bool automatic = std::string(c.mask) == "auto";
-    const SubnetPlan plan = PlanSubnet(Ip(c.target), automatic ? 0 : Ip(c.mask), query.Function());
+    const SubnetPlan plan =
+        PlanSubnet(Ip(c.target), {automatic ? 0 : Ip(c.mask)}, query.Function());
     const std::string what = std::string(c.target) + " / " + c.mask;
     EXPECT_EQ(plan.result, c.result) << what;
     if (c.result == 0 || c.result == 4100 || c.result == 4102) {
@@ -74,6 +77,72 @@ TEST(SubnetPlan, ChecksRunInTheirOrderAndTheFirstFailureDecides) {
     if (c.result == 0) {
       EXPECT_EQ(plan.mask, automatic ? Ip(c.queryAnswer) : Ip(c.mask)) << what;
     }
+  }
+}
+
+TEST(SubnetPlan, ATypedPrefixOrTheInterfacesNetworkHoldsWhateverTheClass) {
+  struct Case {
+    const char* target;
+    int prefix;              // typed with the target; 0: "自動取得"
+    int32_t queryCode;       // what the query returns when asked
+    const char* queryAnswer;
+    const char* local;       // the interface's mask; "" none
+    int32_t result;
+    const char* mask;        // used, when result 0
+    MaskSource source;
+    bool queried;
+  };
+  using enum MaskSource;
+  const Case cases[] = {
+      // A typed prefix from 22 to 30 is the mask, asked of nobody; the
+      // class C rule does not apply to it. Beyond the limit, or no number:
+      // refused like an unparsable mask.
+      {"198.18.67.9", 24, 0, "0.0.0.0", "", 0, "255.255.255.0", kPrefix, false},
+      {"172.16.67.9", 24, 0, "0.0.0.0", "", 0, "255.255.255.0", kPrefix, false},
+      {"198.18.67.9", 22, 0, "0.0.0.0", "", 0, "255.255.252.0", kPrefix, false},
+      {"198.18.67.9", 30, 0, "0.0.0.0", "", 0, "255.255.255.252", kPrefix, false},
+      {"198.18.67.9", 21, 0, "0.0.0.0", "", 4100, "", kPrefix, false},
+      {"198.18.67.9", 31, 0, "0.0.0.0", "", 4100, "", kPrefix, false},
+      {"198.18.67.9", -1, 0, "0.0.0.0", "", 4100, "", kPrefix, false},
+      {"0.0.0.0", 24, 0, "0.0.0.0", "", 4098, "", kChosen, false},
+      {"224.0.0.1", 24, 0, "0.0.0.0", "", 4101, "", kChosen, false},
+      // No answer, or no right to ask: the interface's network, within the
+      // limit and whatever the class.
+      {"198.18.4.77", 0, 4099, "0.0.0.0", "255.255.255.0", 0, "255.255.255.0", kInterface, true},
+      {"198.18.4.77", 0, 10013, "0.0.0.0", "255.255.255.0", 0, "255.255.255.0", kInterface, true},
+      {"198.18.4.77", 0, 4099, "0.0.0.0", "255.255.252.0", 0, "255.255.252.0", kInterface, true},
+      {"198.18.4.77", 0, 4099, "0.0.0.0", "", 4099, "", kQuery, true},
+      {"198.18.4.77", 0, 10013, "0.0.0.0", "", 10013, "", kQuery, true},
+      {"10.4.4.77", 0, 4099, "0.0.0.0", "255.255.0.0", 4099, "", kQuery, true},
+      {"198.18.4.77", 0, 4099, "0.0.0.0", "255.255.255.254", 4099, "", kQuery, true},
+      // A stop or another failure stands; an answer wins over the interface.
+      {"198.18.4.77", 0, 1, "0.0.0.0", "255.255.255.0", 1, "", kQuery, true},
+      {"198.18.4.77", 0, 10065, "0.0.0.0", "255.255.255.0", 10065, "", kQuery, true},
+      {"198.18.4.77", 0, 0, "255.255.255.240", "255.255.255.0", 0, "255.255.255.240", kQuery, true},
+      {"198.18.4.77", 0, 0, "255.255.254.0", "255.255.255.0", 4102, "", kQuery, true},
+  };
+  for (const Case& c : cases) {
+    FakeQuery query{c.queryCode, Ip(c.queryAnswer)};
+    int lookups = 0;
+    const LocalNetworkLookup local = [&](uint32_t target) -> std::optional<LocalNetwork> {
+      ++lookups;
+      EXPECT_EQ(target, Ip(c.target));
+      if (std::string(c.local).empty()) return std::nullopt;
+      return LocalNetwork{Ip(c.local), "lab0"};
+    };
+    const SubnetRequest request =
+        c.prefix == 0 ? SubnetRequest{} : SubnetRequest{TypedPrefixMask(c.prefix), true};
+    const SubnetPlan plan = PlanSubnet(Ip(c.target), request, query.Function(), local);
+    const std::string what = std::string(c.target) + " /" + std::to_string(c.prefix) + " query " +
+                             std::to_string(c.queryCode) + " local " + c.local;
+    EXPECT_EQ(plan.result, c.result) << what;
+    EXPECT_EQ(query.calls, c.queried ? 1 : 0) << what;
+    EXPECT_LE(lookups, 1) << what;
+    if (c.result != 0) continue;
+    EXPECT_EQ(plan.mask, Ip(c.mask)) << what;
+    EXPECT_EQ(plan.probeTotal, HostAddressCount(Ip(c.mask))) << what;
+    EXPECT_EQ(plan.source, c.source) << what;
+    EXPECT_EQ(plan.interfaceName, c.source == kInterface ? "lab0" : "") << what;
   }
 }
 
