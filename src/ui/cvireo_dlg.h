@@ -6,6 +6,8 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "report/run_record.h"
 #include "report/target_resolution.h"
@@ -66,6 +68,7 @@ class CVireoDlg : public QDialog, public ToolWindow, public MainWindowActions {
   // ToolWindow: called from tool threads (or, in tests, from this thread).
   void PostToolRow(uint32_t threadId, std::unique_ptr<ResultRow> row) override;
   void PostToolEnd(uint32_t threadId, int32_t result) override;
+  void PostToolStatus(uint32_t threadId, const std::string& text) override;
   void NotifyLamp(uint32_t threadId, int lamp, int state) override;
   int32_t RequestHostByName(uint32_t threadId, const char* name) override;
   int32_t RequestHostByAddr(uint32_t threadId, uint32_t address) override;
@@ -150,6 +153,8 @@ class CVireoDlg : public QDialog, public ToolWindow, public MainWindowActions {
   std::shared_ptr<ThreadQueue> runningQueue_;  // where the stop request goes
   uint32_t rowsOwner_ = 0;  // the tool whose rows the list shows; 0 after a mode switch
   bool runQueriesMask_ = false;  // the running host search asks the target for its mask
+  QString runNote_;              // the running tool's note for the status line
+  std::optional<int> maskBeforeRun_;  // the mask list's entry while a typed prefix shows
   bool closePending_ = false;                  // closed during a run: close at its end
   bool firstShow_ = true;
   bool placementRestored_ = false;

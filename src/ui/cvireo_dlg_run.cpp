@@ -46,6 +46,18 @@ void CVireoDlg::PostToolEnd(uint32_t, int32_t result) {
   QMetaObject::invokeMethod(this, [this, result] { FinishRun(result); }, Qt::QueuedConnection);
 }
 
+void CVireoDlg::PostToolStatus(uint32_t threadId, const std::string& text) {
+  const QString note = QString::fromStdString(text);
+  QMetaObject::invokeMethod(
+      this,
+      [this, threadId, note] {
+        if (threadId != rowsOwner_) return;
+        runNote_ = note;
+        statusLine_->setText(note);
+      },
+      Qt::QueuedConnection);
+}
+
 void CVireoDlg::NotifyLamp(uint32_t, int lamp, int state) {
   QMetaObject::invokeMethod(this, [this, lamp, state] { HandleToolLamp(lamp, state); },
                             Qt::QueuedConnection);
@@ -124,7 +136,8 @@ void CVireoDlg::StartRun() {
   } else if (!networkEdit_->isHidden()) {
     target = networkEdit_->text();
   }
-  target = NormalizeTarget(target);
+  // The host search takes "ADDRESS/PREFIX" whole; elsewhere a slash starts a URL's path.
+  target = NormalizeTarget(target, mode_ == kHostSearch);
   if (target.isEmpty()) {
     SoundBeep();
     return;
@@ -145,7 +158,9 @@ void CVireoDlg::StartRun() {
   }
   runningThreadId_ = tool->ThreadId();
   runningQueue_ = tool->Queue();
-  runQueriesMask_ = mode_ == kHostSearch && parameters.subnetMask == 0;
+  const std::optional<SlashForm> prefixed =
+      mode_ == kHostSearch ? SplitSlashForm(parameters.target) : std::nullopt;
+  runQueriesMask_ = mode_ == kHostSearch && parameters.subnetMask == 0 && !prefixed;
   rowsOwner_ = runningThreadId_;
   run_ = RunRecord{};
   run_.mode = mode_;
@@ -155,6 +170,17 @@ void CVireoDlg::StartRun() {
   run_.sourceAddress = parameters.interfaceAddress;  // the choice; the route's at the end
   run_.started = TimestampNow();
   resolution_.Reset();
+  runNote_.clear();
+  maskBeforeRun_.reset();
+  if (prefixed && prefixed->prefix >= 0) {
+    // The list holds exactly the prefixes a sweep takes; the run's own shows.
+    const int entry =
+        maskCombo_->findText(QString::fromStdString(FormatDottedAddress(PrefixMask(prefixed->prefix))));
+    if (entry >= 0) {
+      maskBeforeRun_ = maskCombo_->currentIndex();
+      maskCombo_->setCurrentIndex(entry);
+    }
+  }
 
   startButton_->setText(QStringLiteral("停 止"));
   startButton_->setFocus();
@@ -191,6 +217,10 @@ void CVireoDlg::FinishRun(int32_t result) {
     list_->ResetSortColumn();
     list_->SortRows(0);
   }
+  if (maskBeforeRun_) {
+    maskCombo_->setCurrentIndex(*maskBeforeRun_);
+    maskBeforeRun_.reset();
+  }
   if (list_->RowCount() > 0) {
     QString summary = RunStatisticsText(
         mode_, list_->RowCount(), [this](int row, int column) { return list_->CellText(row, column); },
@@ -200,6 +230,8 @@ void CVireoDlg::FinishRun(int32_t result) {
       summary += QString::fromStdString(LossAndJitterText(
           SummarizePing({store.begin(), store.end()}, run_.probeTotal, result == 0)));
     }
+    // The run's note, if any, stays beside the summary.
+    if (!runNote_.isEmpty()) summary += QStringLiteral("  ") + runNote_;
     statusLine_->setText(summary);
     // The line is as wide as the window; a long one is read in full here.
     statusLine_->setToolTip(summary);

@@ -18,9 +18,10 @@ QString TrimBlanks(const QString& text) {
 
 }  // namespace
 
-QString NormalizeTarget(const QString& text) {
+QString NormalizeTarget(const QString& text, bool keepPrefix) {
   const QString trimmed = TrimBlanks(text);
   const qsizetype scheme = trimmed.indexOf(QStringLiteral("://"));
+  if (keepPrefix && scheme < 0) return trimmed;
   const qsizetype start = scheme < 0 ? 0 : scheme + 3;
   const qsizetype slash = trimmed.indexOf(u'/', start);
   const qsizetype end = slash < 0 ? trimmed.size() : slash;

@@ -70,6 +70,11 @@ void RecordingWindow::PostToolEnd(uint32_t, int32_t result) {
   changed_.notify_all();
 }
 
+void RecordingWindow::PostToolStatus(uint32_t, const std::string& text) {
+  std::lock_guard lock(mutex_);
+  statuses_.push_back(text);
+}
+
 void RecordingWindow::NotifyLamp(uint32_t, int lamp, int state) {
   std::lock_guard lock(mutex_);
   lamps_.push_back({lamp, state});
@@ -169,6 +174,11 @@ std::vector<std::vector<std::string>> RecordingWindow::RowTexts() const {
 std::vector<LampChange> RecordingWindow::Lamps() const {
   std::lock_guard lock(mutex_);
   return lamps_;
+}
+
+std::vector<std::string> RecordingWindow::Statuses() const {
+  std::lock_guard lock(mutex_);
+  return statuses_;
 }
 
 int RecordingWindow::HostRequests() const {

@@ -36,6 +36,7 @@ class RecordingWindow : public ToolWindow {
   void PostToolRow(uint32_t threadId, std::unique_ptr<ResultRow> row) override;
   void PostToolEnd(uint32_t threadId, int32_t result) override;
   void NotifyLamp(uint32_t threadId, int lamp, int state) override;
+  void PostToolStatus(uint32_t threadId, const std::string& text) override;
   int32_t RequestHostByName(uint32_t threadId, const char* name) override;
   int32_t RequestHostByAddr(uint32_t threadId, uint32_t address) override;
   int32_t RequestServiceByPort(uint32_t threadId, uint16_t port, bool tcp) override;
@@ -64,6 +65,7 @@ class RecordingWindow : public ToolWindow {
   // Column texts of every row, converted to UTF-8.
   std::vector<std::vector<std::string>> RowTexts() const;
   std::vector<LampChange> Lamps() const;
+  std::vector<std::string> Statuses() const;
   int HostRequests() const;
   int ServiceRequests() const;
   bool EndedAfterAllRows() const;  // nothing arrived after the end notice
@@ -77,6 +79,7 @@ class RecordingWindow : public ToolWindow {
   LookupService lookups_;
   std::vector<ResultRow> rows_;
   std::vector<LampChange> lamps_;
+  std::vector<std::string> statuses_;
   std::optional<int32_t> end_;
   bool messageAfterEnd_ = false;
   bool answerYes_ = true;

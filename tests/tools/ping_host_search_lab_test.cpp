@@ -7,10 +7,13 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <tuple>
 
 #include "lab_network.h"
 #include "net/ipv4_address.h"
+#include "support/thread_credentials.h"
+#include "tools/subnet_plan.h"
 #include "tools/ping_test_support.h"
 #include "workers/probe_total.h"
 
@@ -152,24 +155,26 @@ TEST(HostSearchLab, SmallSubnetsGiveTheirRows) {
       EXPECT_EQ(texts[i][5], status) << c.what;
     }
     EXPECT_TRUE(AllLampsOff(window)) << c.what;
+    EXPECT_EQ(window.Statuses(), std::vector<std::string>{}) << c.what << ": the mask was not the interface's";
   }
 }
 
 TEST(HostSearchLab, UnansweredMaskQueryGivesUpAfterFiveRequests) {
   LAB_REQUIRE();
-  lab::LanLab lan(3);
-  // .10 answers the mask request, but from .11: that answer does not count.
-  // .12 is a plain Linux host, which answers no mask request at all.
+  // Behind the routers, outside every network of the client's own.
+  lab::ChainLab chain;
+  // The target answers the mask request, but from router1: that answer does
+  // not count. Router2 is a plain Linux host, which answers no mask request.
   lab::Process elsewhere =
-      lan.lab.SpawnResponder(lan.hosts[0], {"--mask", "255.255.255.0", "--kernel-echo", "--from",
-                                            lan.hostAddresses[1]});
-  const auto inside = lan.lab.Enter(lan.client);
+      chain.lab.SpawnResponder(chain.target, {"--mask", "255.255.255.0", "--kernel-echo", "--from",
+                                              chain.router1FarAddress});
+  const auto inside = chain.lab.Enter(chain.client);
   RecordingWindow fromElsewhere;
   RecordingWindow silent;
   TempSettings settings;
   const auto start = std::chrono::steady_clock::now();
-  StartPing(fromElsewhere, settings, {lan.hostAddresses[0], 0, 1, 0});
-  StartPing(silent, settings, {lan.hostAddresses[2], 0, 1, 0});
+  StartPing(fromElsewhere, settings, {chain.targetAddress, 0, 1, 0});
+  StartPing(silent, settings, {chain.router2FarAddress, 0, 1, 0});
   EXPECT_EQ(fromElsewhere.WaitForEnd(10000), std::optional<int32_t>(4099));
   EXPECT_EQ(silent.WaitForEnd(10000), std::optional<int32_t>(4099));
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000 - 5))
@@ -178,10 +183,122 @@ TEST(HostSearchLab, UnansweredMaskQueryGivesUpAfterFiveRequests) {
     EXPECT_EQ(LampOnCount(*window, 4), 5) << "the receive lamp blinks once per request";
     EXPECT_TRUE(AllLampsOff(*window));
     EXPECT_TRUE(window->Rows().empty());
+    EXPECT_TRUE(window->Statuses().empty());
   }
   EXPECT_TRUE(elsewhere.WaitForOutput("request 5: mask")) << elsewhere.Output();
   EXPECT_TRUE(elsewhere.WaitForOutput("reply 5:")) << elsewhere.Output();
   EXPECT_EQ(elsewhere.Output().find("request 6:"), std::string::npos);
+}
+
+// The live hosts fping finds on `prefix` from inside `host`.
+std::vector<std::string> FpingAlive(lab::Lab& lab, const std::string& host, const std::string& prefix) {
+  const std::string output = lab.Output(host, "fping -a -q -r 1 -t 300 -g " + prefix + "; true",
+                                        std::chrono::seconds(30));
+  std::vector<std::string> alive;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) alive.push_back(line);
+  }
+  return alive;
+}
+
+std::vector<std::string> AnsweringAddresses(const RecordingWindow& window) {
+  std::vector<std::string> addresses;
+  for (const auto& row : window.RowTexts()) {
+    if (row[5] == "ＯＫ") addresses.push_back(UnpadAddress(row[1]));
+  }
+  return addresses;
+}
+
+TEST(HostSearchLab, APrefixTypedWithTheTargetSweepsExactlyThatSubnetWhateverTheClass) {
+  LAB_REQUIRE();
+  // The client on a class C LAN (198.18.4.0/24) and on a class B link-local
+  // one (169.254.67.0/24, never routed anywhere).
+  lab::LanLab lan(2);
+  const std::string classB = lan.lab.AddHost("classb");
+  lan.lab.Link(lan.client, "169.254.67.1/24", classB, "169.254.67.2/24");
+  lan.lab.Nft(lan.client,
+              "table ip vireo_sweep {\n"
+              "  chain out { type filter hook output priority 0;\n"
+              "    icmp type echo-request ip daddr 198.18.4.1-198.18.4.254 counter\n"
+              "    icmp type echo-request ip daddr 169.254.67.1-169.254.67.254 counter\n"
+              "    icmp type echo-request counter\n"
+              "  }\n"
+              "}\n");
+  const auto inside = lan.lab.Enter(lan.client);
+  TempSettings settings;
+  QuickSweep(settings);
+
+  // Beyond the mask list's limit, or no number: refused before any packet
+  // with the code of an unusable mask; the target is judged first.
+  const std::pair<const char*, int32_t> refused[] = {
+      {"198.18.4.0/21", 4100}, {"198.18.4.0/31", 4100}, {"198.18.4.0/", 4100},
+      {"198.18.4.0/2x", 4100}, {"0.0.0.0/24", 4098},    {"/24", 4098},
+      {"224.0.0.0/24", 4101},
+  };
+  for (const auto& [target, code] : refused) {
+    RecordingWindow window;
+    EXPECT_EQ(RunPing(window, settings, {target, 0, 1, 0}), code) << target;
+  }
+  EXPECT_EQ(lan.lab.NftCounters(lan.client, "vireo_sweep"), (std::vector<int>{0, 0, 0}));
+
+  // The mask list says /30 and "自動取得"; the typed /24 decides. Both sweeps
+  // at once: each takes 254 probes 100 ms apart.
+  RecordingWindow classC, classBWindow;
+  StartPing(classC, settings, {"198.18.4.77/24", 0, 1, inet_addr("255.255.255.252")});
+  StartPing(classBWindow, settings, {"169.254.67.200/24", 0, 1, 0});
+  EXPECT_EQ(classC.AwaitEnd(60000), std::optional<int32_t>(0));
+  EXPECT_EQ(classBWindow.AwaitEnd(60000), std::optional<int32_t>(0));
+  EXPECT_EQ(lan.lab.NftCounters(lan.client, "vireo_sweep"), (std::vector<int>{254, 254, 508}))
+      << "exactly the two /24s, once each";
+  EXPECT_EQ(LampOnCount(classBWindow, 4), 1) << "no mask request before the sweep";
+
+  const std::vector<std::string> aliveC = FpingAlive(lan.lab, lan.client, "198.18.4.0/24");
+  const std::vector<std::string> aliveB = FpingAlive(lan.lab, lan.client, "169.254.67.0/24");
+  EXPECT_EQ(aliveC, (std::vector<std::string>{"198.18.4.1", "198.18.4.10", "198.18.4.11"}));
+  EXPECT_EQ(aliveB, (std::vector<std::string>{"169.254.67.1", "169.254.67.2"}));
+  EXPECT_EQ(AnsweringAddresses(classC), aliveC);
+  EXPECT_EQ(AnsweringAddresses(classBWindow), aliveB);
+}
+
+TEST(HostSearchLab, UnansweredMaskQueryOnTheClientsOwnNetworkUsesItsPrefix) {
+  LAB_REQUIRE();
+  lab::LanLab lan(2);  // plain Linux hosts: no mask request is answered
+  std::string interfaceName;
+  {
+    const auto inside = lan.lab.Enter(lan.client);
+    interfaceName = LocalNetworkOf(lab::Address(lan.hostAddresses[1]), 0).value_or(LocalNetwork{}).interfaceName;
+  }
+  ASSERT_FALSE(interfaceName.empty());
+  const std::string note = "サブネットマスク 255.255.255.0 はインタフェース " + interfaceName + " から";
+  const std::vector<std::string> alive = FpingAlive(lan.lab, lan.client, "198.18.4.0/24");
+  ASSERT_EQ(alive, (std::vector<std::string>{"198.18.4.1", "198.18.4.10", "198.18.4.11"}));
+
+  // As root the five requests go unanswered first; as a user without the
+  // right to send them, the interface's prefix is taken at once.
+  ASSERT_EQ(lan.lab.Run(lan.client, "sysctl -qw net.ipv4.ping_group_range='65534 65534'"), 0);
+  for (const bool privileged : {true, false}) {
+    RecordingWindow window;
+    TempSettings settings;
+    QuickSweep(settings);
+    std::thread([&] {
+      const auto inside = lan.lab.Enter(lan.client);
+      // The run inherits the dropped credentials; this thread keeps root to
+      // leave the namespace again.
+      std::thread([&] {
+        if (!privileged) {
+          ASSERT_TRUE(testing::DropThreadToNobody());
+        }
+        StartPing(window, settings, {lan.hostAddresses[1], 0, 1, 0});
+        window.AwaitEnd(60000);
+      }).join();
+    }).join();
+    EXPECT_EQ(window.WaitForEnd(0), std::optional<int32_t>(0)) << privileged;
+    EXPECT_EQ(LampOnCount(window, 4), privileged ? 6 : 1) << "five mask requests, then the sweep";
+    EXPECT_EQ(ProbeTotal.load(), 254);
+    EXPECT_EQ(window.Statuses(), std::vector<std::string>{note});
+    EXPECT_EQ(AnsweringAddresses(window), alive) << privileged;
+  }
 }
 
 TEST(HostSearchLab, StopDuringTheMaskQueryEndsWithOne) {

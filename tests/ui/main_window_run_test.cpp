@@ -153,6 +153,66 @@ TEST_F(MainWindowTest, AHostSearchRunInTheNetworkFormLocksTheNetworkAndMaskInput
   EXPECT_TRUE(masks->isEnabled());
 }
 
+TEST_F(MainWindowTest, AHostSearchTargetWithAPrefixIsKeptWholeAndItsMaskShowsWhileItRuns) {
+  struct Case {
+    ToolMode mode;
+    const char* typed;
+    const char* target;  // as the tool gets it
+    const char* shown;   // in the mask list while the run goes (host search)
+  };
+  const char* automatic = "自動取得";
+  const Case cases[] = {
+      {kHostSearch, "198.18.4.0/24", "198.18.4.0/24", "255.255.255.0"},
+      {kHostSearch, " 172.16.4.9/22 ", "172.16.4.9/22", "255.255.252.0"},
+      {kHostSearch, "198.18.4.0/30", "198.18.4.0/30", "255.255.255.252"},
+      // Beyond the list, or no number: the tool refuses it; the list stays.
+      {kHostSearch, "198.18.4.0/21", "198.18.4.0/21", automatic},
+      {kHostSearch, "198.18.4.0/31", "198.18.4.0/31", automatic},
+      {kHostSearch, "198.18.4.0/abc", "198.18.4.0/abc", automatic},
+      // A URL keeps its rule, and other modes never take a prefix.
+      {kHostSearch, "http://198.18.4.9/24", "198.18.4.9", automatic},
+      {kConnectionTest, "198.18.4.9/24", "198.18.4.9", nullptr},
+  };
+  CVireoDlg& window = Window();
+  auto* masks = Control<QComboBox>(CVireoDlg::kMaskCombo);
+  script_ = [](ScriptedTool& tool) {
+    while (!tool.QuitRequested()) CurrentThreadQueue().WaitForWake(-1);
+    return 1;
+  };
+  for (const Case& c : cases) {
+    window.SwitchMode(kHostSearch);
+    ASSERT_EQ(masks->currentText(), QString::fromUtf8(automatic));
+    window.SwitchMode(c.mode);
+    window.SetHostText(QString::fromUtf8(c.typed));
+    window.StartRun();
+    ASSERT_TRUE(window.RunActive()) << c.typed;
+    EXPECT_EQ(started_.back().target, c.target) << c.typed;
+    if (c.shown != nullptr) {
+      EXPECT_EQ(masks->currentText(), QString::fromUtf8(c.shown)) << c.typed;
+    }
+    window.RequestStop();
+    ASSERT_TRUE(WaitForIdle()) << c.typed;
+    if (c.shown != nullptr) {
+      EXPECT_EQ(masks->currentText(), QString::fromUtf8(automatic)) << c.typed << ": the choice returns";
+    }
+  }
+}
+
+TEST_F(MainWindowTest, TheRunsNoteShowsWhileItRunsAndStaysBesideTheSummary) {
+  const QString note = QString::fromUtf8("サブネットマスク 255.255.255.0 はインタフェース lab0 から");
+  const QString summary = QString::fromUtf8("Status ：  OK 0    Total 254   ");
+  for (const bool withRow : {true, false}) {
+    StartScript([&](ScriptedTool& tool) {
+      ProbeTotal = 254;
+      tool.Owner()->PostToolStatus(tool.ThreadId(), note.toStdString());
+      if (withRow) tool.PostResultRow(0, {"3", "", "", "", "", "タイムアウト"});
+      return 0;
+    });
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(Status(), withRow ? summary + "  " + note : note);
+  }
+}
+
 TEST_F(MainWindowTest, ACompletedRunSortsSummarisesAndBeeps) {
   CVireoDlg& window = Window();
   StartScript([](ScriptedTool& tool) {

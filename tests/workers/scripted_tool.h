@@ -19,6 +19,7 @@ class ScriptedTool : public CToolThread {
 
   using CToolThread::LookupHostName;
   using CToolThread::LookupServiceName;
+  using CToolThread::Owner;
   using CToolThread::PostResultRow;
   using CToolThread::QuitRequested;
   using CToolThread::ResolveHostAddress;
