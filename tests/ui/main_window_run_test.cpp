@@ -201,6 +201,7 @@ TEST_F(MainWindowTest, AHostSearchTargetWithAPrefixIsKeptWholeAndItsMaskShowsWhi
 TEST_F(MainWindowTest, TheRunsNoteShowsWhileItRunsAndStaysBesideTheSummary) {
   const QString note = QString::fromUtf8("サブネットマスク 255.255.255.0 はインタフェース lab0 から");
   const QString summary = QString::fromUtf8("Status ：  OK 0    Total 254   ");
+  Window().SwitchMode(kHostSearch);
   for (const bool withRow : {true, false}) {
     StartScript([&](ScriptedTool& tool) {
       ProbeTotal = 254;
