@@ -6,14 +6,13 @@
 #include <netinet/in.h>
 
 #include "net/ipv4_address.h"
+#include "net/result_code.h"
 
 namespace vireo {
 
 uint32_t HostAddressCount(uint32_t mask) { return ~ntohl(mask) - 1u; }
 
 namespace {
-
-constexpr int32_t kAccessDenied = 10013;  // no right to send the query
 
 bool WithinSweepLimit(int prefix) { return prefix >= kShortestPrefix && prefix <= kLongestPrefix; }
 
@@ -36,7 +35,7 @@ SubnetPlan PlanSubnet(uint32_t target, SubnetRequest request, const MaskQuery& q
     plan.result = queryMask(target, &mask);
     // Most systems ignore mask requests, and without the right to send one
     // the question cannot even be asked; a network of our own still knows.
-    if ((plan.result == kMaskUnavailable || plan.result == kAccessDenied) && localNetwork) {
+    if ((plan.result == kMaskUnavailable || plan.result == kWsaAccessDenied) && localNetwork) {
       const std::optional<LocalNetwork> local = localNetwork(target);
       if (local && WithinSweepLimit(MaskPrefixLength(local->mask))) {
         plan.result = 0;
