@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "net/icmp_packet.h"
 #include "net/icmp_result_text.h"
 #include "net/ipv4_address.h"
 #include "net/round_trip.h"
@@ -30,15 +31,16 @@ std::optional<PingRow> FormatPingRow(const TimedReply& entry, const ProbeSlot& s
     return row;
   }
 
-  if (reply.type == 0 && reply.responder == slot.destination) {
+  if (reply.type == kIcmpEchoReply && reply.responder == slot.destination) {
     row.state = kRowOk;
     row.status = kPingOkText;
   } else if (!display.showErrors) {
     return std::nullopt;
-  } else if (reply.type == 0) {
+  } else if (reply.type == kIcmpEchoReply) {
     row.state = kRowError;
     row.status = kOtherAddressText;
-  } else if (reply.type == 3 || reply.type == 11 || reply.type == 12) {
+  } else if (reply.type == kIcmpDestinationUnreachable || reply.type == kIcmpTimeExceeded ||
+             reply.type == kIcmpParameterProblem) {
     row.state = kRowError;
     row.status = IcmpResultText(reply.type, reply.code);
   } else {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "net/icmp_packet.h"
 #include "net/probe_reply.h"
 #include "net/probe_layer.h"
 #include "net/socket_error.h"
@@ -98,7 +99,7 @@ int32_t ProbeDispatcher::CheckReachability() {
     }
     if (reply.type != kNothingPending) {
       if (reply.responder == target && reply.sequence == sequence) {
-        clean = reply.type == 0;
+        clean = reply.type == kIcmpEchoReply;
         break;
       }
       continue;

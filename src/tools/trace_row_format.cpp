@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "net/icmp_packet.h"
 #include "net/icmp_result_text.h"
 #include "net/ipv4_address.h"
 #include "net/round_trip.h"
@@ -31,11 +32,11 @@ TraceRow FormatTraceRow(const HopRecord& record, std::string_view name) {
   row.rttMicroseconds = RowMicroseconds(record.rttUs, record.sendTick, record.receiveTick);
   const std::string_view suffix = ProtocolSuffix(record.protocol);
   switch (record.type) {
-    case 0:
+    case kIcmpEchoReply:
       row.state = kRowArrived;
       row.status = "到着";
       break;
-    case 11:
+    case kIcmpTimeExceeded:
       row.state = kRowRouter;
       break;
     default:

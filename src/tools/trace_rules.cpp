@@ -1,14 +1,16 @@
 #include "tools/trace_rules.h"
 
+#include "net/icmp_packet.h"
+
 namespace vireo {
 
 AnswerVerdict JudgeEchoAnswer(const ProbeReply& reply, uint32_t probeIndex, uint32_t target) {
   if (reply.sequence != static_cast<uint16_t>(probeIndex)) return AnswerVerdict::kIgnore;
   switch (reply.type) {
-    case 0:
+    case kIcmpEchoReply:
       // An echo reply from anyone but the target answers someone else's ping.
       return reply.responder == target ? AnswerVerdict::kArrived : AnswerVerdict::kIgnore;
-    case 11:
+    case kIcmpTimeExceeded:
       return AnswerVerdict::kRouter;
     default:
       return AnswerVerdict::kEndByError;
@@ -22,10 +24,10 @@ AnswerVerdict JudgeUdpAnswer(const ProbeReply& reply, uint16_t localPort, uint32
     return AnswerVerdict::kIgnore;
   }
   switch (reply.type) {
-    case 3:
-      if (reply.code != 3) return AnswerVerdict::kEndByError;
+    case kIcmpDestinationUnreachable:
+      if (reply.code != kIcmpPortUnreachableCode) return AnswerVerdict::kEndByError;
       return reply.responder == target ? AnswerVerdict::kArrived : AnswerVerdict::kIgnore;
-    case 11:
+    case kIcmpTimeExceeded:
       return AnswerVerdict::kRouter;
     default:
       return AnswerVerdict::kEndByError;
