@@ -6,7 +6,6 @@
 // them; the socket errors keep their Winsock numbers.
 namespace vireo {
 
-inline constexpr int32_t kResultStopped = 1;               // stopped by the user; no message
 inline constexpr int32_t kContinueQuestion = 1030;         // host not confirmed: go on?
 inline constexpr int32_t kResultThreadStartFailed = 9997;
 inline constexpr int32_t kResultGeneralError = 9998;
