@@ -17,8 +17,14 @@ bool Lamp::SetLit(bool lit) {
   lit_ = lit;
   ++changes_;
   setPixmap(Image(lit));
-  repaint();
   return true;
+}
+
+void Lamp::paintEvent(QPaintEvent* event) {
+  // The screen's scale changed (or the window moved to another screen): the
+  // picture is drawn again for the new scale.
+  if (pixmap().devicePixelRatio() != devicePixelRatioF()) setPixmap(Image(lit_));
+  QLabel::paintEvent(event);
 }
 
 }  // namespace vireo

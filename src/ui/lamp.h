@@ -13,11 +13,14 @@ class Lamp : public QLabel {
   Lamp(LampImage onImage, int side, QWidget* parent);
 
   bool Lit() const { return lit_; }
-  // Changes the picture and repaints at once, but only when it differs;
-  // returns whether it did.
+  // Changes the picture, painted with the window's next paint, but only when
+  // it differs; returns whether it did.
   bool SetLit(bool lit);
   // How often the picture was replaced since the lamp was made.
   int Changes() const { return changes_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   QPixmap Image(bool lit) const;

@@ -62,6 +62,12 @@ std::string FormatLogLine(const LogLayout& layout, std::span<const std::string_v
   return line;
 }
 
+std::string FormatLogRow(const LogLayout& layout, const ResultRow& row) {
+  std::vector<std::string_view> texts;
+  for (const LogField& field : layout.fields) texts.push_back(StoredText(row, field.column));
+  return FormatLogLine(layout, texts);
+}
+
 std::string FormatLogText(ToolMode mode, std::span<const ResultRow> rows) {
   const LogLayout* layout = LogLayoutFor(mode);
   if (layout == nullptr) return {};
@@ -69,12 +75,7 @@ std::string FormatLogText(ToolMode mode, std::span<const ResultRow> rows) {
   for (const LogField& field : layout->fields) texts.push_back(field.header);
   std::string text = FormatLogLine(*layout, texts);
   text.append(kLineEnd).append(kLineEnd);
-  for (const ResultRow& row : rows) {
-    for (std::size_t i = 0; i < layout->fields.size(); ++i) {
-      texts[i] = StoredText(row, layout->fields[i].column);
-    }
-    text.append(FormatLogLine(*layout, texts)).append(kLineEnd);
-  }
+  for (const ResultRow& row : rows) text.append(FormatLogRow(*layout, row)).append(kLineEnd);
   return text;
 }
 

@@ -29,6 +29,9 @@ const LogLayout* LogLayoutFor(ToolMode mode);
 // trailing single-byte white space removed.
 std::string FormatLogLine(const LogLayout& layout, std::span<const std::string_view> texts);
 
+// A row's line without its line end.
+std::string FormatLogRow(const LogLayout& layout, const ResultRow& row);
+
 // The whole text; empty for a value that is no mode.
 std::string FormatLogText(ToolMode mode, std::span<const ResultRow> rows);
 

@@ -11,7 +11,9 @@ int RunPopupMenu(const std::vector<PopupItem>& items, const QPoint& globalPos, Q
     if (item.separator) {
       menu.addSeparator();
     } else {
-      QAction* action = menu.addAction(item.text);
+      // Item texts carry host names: an '&' is shown, never an accelerator.
+      QString text = item.text;
+      QAction* action = menu.addAction(text.replace(QLatin1Char('&'), QStringLiteral("&&")));
       action->setData(item.command);
       action->setCheckable(item.checkable);
       action->setChecked(item.checked);

@@ -138,6 +138,10 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
       return item.cells[index.column()];
+    case Qt::ToolTipRole:
+      // A text wider than its column is cut short; its tooltip shows it whole.
+      if (item.cells[index.column()].trimmed().isEmpty()) return {};
+      return item.cells[index.column()];
     case Qt::DecorationRole:
       if (index.column() == 0) {
         const QIcon& icon = RowIcon(item.shown.state);

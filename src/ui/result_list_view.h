@@ -22,13 +22,13 @@ class ResultListView : public QTreeView {
   explicit ResultListView(MainWindowActions& window, QWidget* parent = nullptr);
 
   // Mode switch: removes rows and columns, empties the store and inserts the
-  // mode's columns, averageCharWidth being the dialog font's w in pixels.
-  void SetColumns(ToolMode mode, int averageCharWidth);
-  // The same with w measured from the list's own font.
+  // mode's columns, sized from their texts in the list's font to fill the
+  // list's width.
   void SetColumns(ToolMode mode);
   // Run start: empties the list and the store together.
   void ClearRows();
-  // A delivered row: shown, stored while the store has room, scrolled to.
+  // A delivered row: stored while the store has room, shown and scrolled to
+  // with the next paint, so rows arriving together cost one repaint.
   void AppendRow(const ResultRow& row, ToolMode mode);
 
   // A header click; also the run end with column 0 after ResetSortColumn.
@@ -49,6 +49,10 @@ class ResultListView : public QTreeView {
 
   // The row menu for a click at a point of the rows' area.
   void ShowRowMenu(const QPoint& viewportPos, const QPoint& globalPos);
+  // The row menu of the current row, from the keyboard (Menu, Shift+F10).
+  void ShowCurrentRowMenu();
+  // Puts the current row on the clipboard as its line of the log (Ctrl+C).
+  void CopyCurrentRow();
   // The values of the row last clicked; the menu's commands act on them.
   const RowMenuTarget& MenuTarget() const { return menuTarget_; }
   void ExecuteCommand(int command);
@@ -59,14 +63,22 @@ class ResultListView : public QTreeView {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void doItemsLayout() override;
 
  private:
+  // Lays out and paints only the rows appended since the last layout, then
+  // scrolls to the last row.
+  void ShowAppendedRows();
+
   MainWindowActions& window_;
   ResultListModel model_;
   int sortColumn_ = -1;
   bool descending_ = false;
   RowMenuTarget menuTarget_;
   PopupRunner popupRunner_ = RunPopupMenu;
+  int shownRows_ = 0;           // rows the view has laid out
+  bool appendPending_ = false;  // rows appended, not yet laid out
 };
 
 }  // namespace vireo

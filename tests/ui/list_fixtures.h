@@ -44,7 +44,7 @@ class FakeMainWindow : public MainWindowActions {
     calls.push_back("SwitchMode " + std::to_string(newMode) + " HostForm=" +
                     std::to_string(settings_.ReadInt("MltPingSettings", "HostForm", -1)));
     mode = newMode;
-    if (list != nullptr) list->SetColumns(newMode, 7);
+    if (list != nullptr) list->SetColumns(newMode);
   }
   void SetHostText(const QString& text) override { calls.push_back("SetHostText " + text.toStdString()); }
   void StartRun() override { calls.push_back("StartRun"); }

@@ -132,7 +132,7 @@ class LogExportTest : public ::testing::Test {
  protected:
   LogExportTest() : list(window) {
     window.mode = kConnectionTest;
-    list.SetColumns(kConnectionTest, 7);
+    list.SetColumns(kConnectionTest);
     for (const char* number : {"3", "1", "2"}) {
       list.AppendRow(MakeRow(2, {number, "192.168.  1. 10", "", "    1ms", "64", "ＯＫ"}), kConnectionTest);
     }

@@ -8,6 +8,8 @@
 
 #include <arpa/inet.h>
 
+#include <QStyle>
+
 #include "main_window_fixture.h"
 #include "ui/help_host.h"
 #include "ui/main_interface_combo.h"
@@ -71,17 +73,19 @@ TEST_F(MainWindowTest, SwitchingModesRedressesTheWindow) {
     int columns;
     const char* firstHeader;
     bool interfaceEnabled;
-    int firstWidthW, firstWidthExtra;  // column 0 is firstWidthW * w + firstWidthExtra pixels
   } cases[] = {
-      {kHostSearch, "Vireo - ホスト検索", 6, "HOST", true, 11, 0},
-      {kRouteTrace, "Vireo - ルート調査", 5, "HOP", true, 11, 0},
-      {kNameLookup, "Vireo - ネーム参照", 3, "", false, 4, 20},
-      {kServiceSearch, "Vireo - サービス検索", 4, "Port No.", true, 14, 0},
-      {kConnectionTest, "Vireo - 接続テスト", 6, "No", true, 11, 0},
+      {kHostSearch, "Vireo - ホスト検索", 6, "HOST", true},
+      {kRouteTrace, "Vireo - ルート調査", 5, "HOP", true},
+      {kNameLookup, "Vireo - ネーム参照", 3, "", false},
+      {kServiceSearch, "Vireo - サービス検索", 4, "Port No.", true},
+      {kConnectionTest, "Vireo - 接続テスト", 6, "No", true},
   };
   CVireoDlg& window = Window();
-  // w: the text metrics' average character width of the list's font.
-  const int w = QFontMetrics(window.ResultList()->font()).averageCharWidth();
+  ResultListView& list = *window.ResultList();
+  // The columns fill the list beside a vertical scroll bar, with no
+  // horizontal one, at the template size.
+  const int available =
+      list.width() - 2 * list.frameWidth() - list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list);
   for (const auto& c : cases) {
     window.ModeButton(c.mode)->click();
     SCOPED_TRACE(c.title);
@@ -90,7 +94,9 @@ TEST_F(MainWindowTest, SwitchingModesRedressesTheWindow) {
     EXPECT_EQ(window.ResultList()->Model().columnCount(), c.columns);
     EXPECT_EQ(window.ResultList()->Model().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
               QString::fromUtf8(c.firstHeader));
-    EXPECT_EQ(window.ResultList()->columnWidth(0), c.firstWidthW * w + c.firstWidthExtra);
+    int total = 0;
+    for (int i = 0; i < c.columns; ++i) total += list.columnWidth(i);
+    EXPECT_EQ(total, available);
     EXPECT_EQ(Control(CVireoDlg::kInterfaceCombo)->isEnabled(), c.interfaceEnabled);
     EXPECT_EQ(Control(CVireoDlg::kSettingsButton)->isEnabled(), c.interfaceEnabled);
     EXPECT_EQ(Control(CVireoDlg::kMaskCombo)->isEnabled(), c.mode == kHostSearch);

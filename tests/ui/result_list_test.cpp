@@ -1,9 +1,14 @@
 #include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QTimer>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <QFontMetrics>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +28,7 @@ class ResultListTest : public ::testing::Test {
 
   void SwitchTo(ToolMode mode) {
     window.mode = mode;
-    list.SetColumns(mode, 7);
+    list.SetColumns(mode);
   }
 
   std::vector<std::string> Column(int column) const {
@@ -154,7 +159,6 @@ TEST_F(ResultListTest, ARowBeyondTheStoreIsShownButNotStoredAndSortsSafely) {
 struct ModeColumns {
   ToolMode mode;
   std::vector<QString> headers;
-  std::vector<int> widths;  // at w = 7
   std::vector<Qt::Alignment> alignments;
 };
 
@@ -163,15 +167,11 @@ TEST_F(ResultListTest, EachModeShowsItsColumnsAndOnlyTheTextsItFills) {
   const Qt::Alignment l = Qt::AlignLeft | Qt::AlignVCenter;
   const Qt::Alignment r = Qt::AlignRight | Qt::AlignVCenter;
   const ModeColumns cases[] = {
-      {kConnectionTest, {"No", "応答IPアドレス", "応答ホスト名", "時間", "TTL", "ステータス"},
-       {77, 147, 224, 105, 56, 182}, {c, l, l, r, r, c}},
-      {kHostSearch, {"HOST", "応答IPアドレス", "応答ホスト名", "時間", "TTL", "ステータス"},
-       {77, 147, 224, 105, 56, 182}, {c, l, l, r, r, c}},
-      {kRouteTrace, {"HOP", "ノードIPアドレス", "ルーター・ゲートウェイ名", "時間", "ステータス"},
-       {77, 147, 266, 105, 196}, {c, l, l, r, c}},
-      {kNameLookup, {"", "IPアドレスリスト", "ホスト名リスト"}, {48, 168, 280}, {c, l, c}},
-      {kServiceSearch, {"Port No.", "サービス名", "サービス情報", "ステータス"},
-       {98, 168, 322, 203}, {c, l, l, c}},
+      {kConnectionTest, {"No", "応答IPアドレス", "応答ホスト名", "時間", "TTL", "ステータス"}, {c, l, l, r, r, c}},
+      {kHostSearch, {"HOST", "応答IPアドレス", "応答ホスト名", "時間", "TTL", "ステータス"}, {c, l, l, r, r, c}},
+      {kRouteTrace, {"HOP", "ノードIPアドレス", "ルーター・ゲートウェイ名", "時間", "ステータス"}, {c, l, l, r, c}},
+      {kNameLookup, {"", "IPアドレスリスト", "ホスト名リスト"}, {c, l, c}},
+      {kServiceSearch, {"Port No.", "サービス名", "サービス情報", "ステータス"}, {c, l, l, c}},
   };
   const ResultRow full = MakeRow(3, {"t0", "t1", "t2", "t3", "t4", "t5"});
   for (const ModeColumns& expected : cases) {
@@ -181,7 +181,8 @@ TEST_F(ResultListTest, EachModeShowsItsColumnsAndOnlyTheTextsItFills) {
     ASSERT_EQ(list.model()->columnCount(), count);
     for (int i = 0; i < count; ++i) {
       EXPECT_EQ(list.model()->headerData(i, Qt::Horizontal).toString(), expected.headers[i]);
-      EXPECT_EQ(list.columnWidth(i), expected.widths[i]);
+      // No header is cut short.
+      EXPECT_GT(list.columnWidth(i), QFontMetrics(list.font()).horizontalAdvance(expected.headers[i]));
       EXPECT_EQ(list.model()->headerData(i, Qt::Horizontal, Qt::TextAlignmentRole).toInt(),
                 expected.alignments[i].toInt());
     }
@@ -294,6 +295,57 @@ TEST_F(RowMenuOnListTest, NoMenuBelowTheRowsWhileRunningOrInServiceSearch) {
   list.AppendRow(MakeRow(8, {"80", "http", "World Wide Web HTTP", "TCP 接続可"}), kServiceSearch);
   QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, RowPoint(0, 1));
   EXPECT_EQ(menus, 0);
+}
+
+}  // namespace
+}  // namespace vireo::testing
+
+namespace vireo::testing {
+namespace {
+
+TEST_F(RowMenuOnListTest, TheMenuKeyAndShiftF10OpenTheCurrentRowsMenu) {
+  list.AppendRow(MakeRow(2, {"1", "192.168.  1.  1", "first.example", "", "", ""}), kConnectionTest);
+  list.AppendRow(MakeRow(2, {"2", "192.168.  1. 10", "second.example", "", "", ""}), kConnectionTest);
+  list.setCurrentIndex(list.model()->index(1, 0));
+  const QRect row = list.visualRect(list.model()->index(1, 0));
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } keys[] = {{Qt::Key_Menu, Qt::NoModifier}, {Qt::Key_F10, Qt::ShiftModifier}};
+  for (const auto& key : keys) {
+    const int before = menus;
+    QTest::keyClick(&list, key.key, key.modifiers);
+    EXPECT_EQ(menus, before + 1) << key.key;
+    EXPECT_EQ(list.MenuTarget().address, "192.168.1.10");
+    EXPECT_EQ(shownAt, list.viewport()->mapToGlobal(QPoint(8, row.bottom())) + QPoint(15, 10));
+  }
+}
+
+TEST_F(RowMenuOnListTest, CtrlCCopiesTheCurrentRowAsItsLogLine) {
+  list.AppendRow(MakeRow(2, {"    1", "192.168.  1.  1", "first.example", "   12ms", " 64", "ＯＫ"}),
+                 kConnectionTest);
+  list.AppendRow(MakeRow(2, {"    2", "192.168.  1. 10", "second&co.example", "    3ms", " 64", "ＯＫ"}),
+                 kConnectionTest);
+  list.setCurrentIndex(list.model()->index(1, 0));
+  QApplication::clipboard()->setText("before");
+  QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+            "    2  192.168.  1. 10     second&co.example                   3ms    64     ＯＫ");
+}
+
+TEST(PopupMenuTest, AnAmpersandInAnItemIsShownAsItselfNotAsAnAccelerator) {
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) {
+      ADD_FAILURE() << "no menu opened";
+      return;
+    }
+    shown = menu->actions().front()->text();
+    menu->close();
+  });
+  RunPopupMenu({{QStringLiteral("ネーム参照 - [ R&D.example ]"), 32744}}, QPoint(10, 10), nullptr);
+  EXPECT_EQ(shown, QStringLiteral("ネーム参照 - [ R&&D.example ]"));
 }
 
 }  // namespace
