@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -74,6 +75,11 @@ bool NumericField::eventFilter(QObject* watched, QEvent* event) {
       Step(key->key() == Qt::Key_Up ? step : -step);
       return true;
     }
+  } else if (event->type() == QEvent::Wheel) {
+    // The wheel over the edit box steps as over the arrows.
+    const int notches = spin_->WheelNotches(static_cast<QWheelEvent*>(event)->angleDelta().y());
+    if (notches != 0) Step(notches * AccelStep(spin_->Accel(), 0));
+    return true;
   }
   return false;
 }

@@ -39,9 +39,18 @@ void SpinControl::resizeEvent(QResizeEvent*) {
 }
 
 void SpinControl::wheelEvent(QWheelEvent* event) {
-  const int notches = event->angleDelta().y() / 120;
-  if (notches != 0) emit stepRequested(notches);
+  const int notches = WheelNotches(event->angleDelta().y());
+  // A notch steps as far as a press of an arrow does.
+  if (notches != 0) emit stepRequested(notches * AccelStep(accel_, 0));
   event->accept();
+}
+
+int SpinControl::WheelNotches(int angleDelta) {
+  // Fine-grained wheels and touchpads deliver parts of a notch; they add up.
+  wheelRemainder_ += angleDelta;
+  const int notches = wheelRemainder_ / 120;
+  wheelRemainder_ -= notches * 120;
+  return notches;
 }
 
 void SpinControl::Press(int direction) {

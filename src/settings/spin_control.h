@@ -28,6 +28,9 @@ class SpinControl : public QWidget {
   QToolButton* DownArrow() const { return down_; }
   QToolButton* UpArrow() const { return up_; }
 
+  // Whole wheel notches in an angle delta, parts of a notch carried over.
+  int WheelNotches(int angleDelta);
+
  signals:
   // Signed distance of one press or repeat: negative for the left arrow.
   void stepRequested(int delta);
@@ -47,6 +50,7 @@ class SpinControl : public QWidget {
   QTimer repeatTimer_;
   QElapsedTimer held_;
   int direction_ = 0;
+  int wheelRemainder_ = 0;
 };
 
 }  // namespace vireo

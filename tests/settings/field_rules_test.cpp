@@ -1,4 +1,10 @@
 #include "settings/field_rules.h"
+#include "settings/numeric_field.h"
+#include "settings/spin_control.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -73,3 +79,30 @@ TEST(FieldRulesTest, SpanRuleMovesTheOtherPortTo2999AwayOnItsSide) {
 
 }  // namespace
 }  // namespace vireo
+
+// The wheel steps a field as far as one press of its arrows, over the arrows
+// and over the edit box alike; parts of a notch add up.
+TEST(NumericFieldWheel, ANotchStepsAsFarAsAnArrowPress) {
+  struct Case {
+    const char* what;
+    bool overEdit;
+    std::vector<int> deltas;
+    int expected;
+  } cases[] = {{"one notch up over the arrows", false, {120}, 104},
+               {"two notches down over the edit box", true, {-240}, 92},
+               {"two half notches make one", true, {60, 60}, 104},
+               {"one half notch does nothing", false, {60}, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QWidget parent;
+    vireo::NumericField field(&parent, 0, 1000, {{0, 4}, {1, 8}});
+    field.SetPosition(100);
+    QWidget* target = c.overEdit ? static_cast<QWidget*>(field.Edit()) : field.Spin();
+    for (int delta : c.deltas) {
+      QWheelEvent wheel(QPointF(2, 2), QPointF(2, 2), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+      QApplication::sendEvent(target, &wheel);
+    }
+    EXPECT_EQ(field.Position(), c.expected);
+  }
+}
