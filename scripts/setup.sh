@@ -12,12 +12,13 @@ run_packages=(
   nlohmann-json3-dev libcsv-dev
   fonts-ipafont-gothic
   libcap2-bin
+  qt6-translations-l10n
 )
 test_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   iproute2 nftables iputils-ping iputils-tracepath traceroute fping nmap bind9-host dnsmasq-base
   libc-bin util-linux
-  xvfb xdotool x11-utils xclip imagemagick
+  xvfb xdotool x11-utils xclip imagemagick openbox libxcb1-dev
   clang libclang-rt-dev
 )
 packages=("${run_packages[@]}")

@@ -4,11 +4,14 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
+#include <QStyle>
 #include <QThread>
 
 #include "net/string_table.h"
@@ -26,6 +29,7 @@
 #include "ui/row_menu.h"
 #include "ui/single_line_input.h"
 #include "ui/system_menu.h"
+#include "ui/window_placement.h"
 
 namespace vireo {
 namespace {
@@ -78,6 +82,8 @@ CVireoDlg::CVireoDlg(SettingsStore& settings, ToolFactory tools,
   auto* systemMenuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
   connect(systemMenuKey, &QShortcut::activated, this,
           [this] { ShowSystemMenu(mapToGlobal(QPoint(0, 0))); });
+  auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  connect(helpKey, &QShortcut::activated, this, [this] { help_->ShowTopic(ModeHelpTopic(mode_)); });
 }
 
 CVireoDlg::~CVireoDlg() = default;
@@ -103,9 +109,10 @@ void CVireoDlg::CreateControls() {
     l->setGeometry(l->geometry().adjusted(0, -2, 0, 2));
     return l;
   };
+  // Push buttons stay auto-default: Enter acts on the focused button, and on
+  // the start button from any other control.
   auto button = [&](int id, const QString& text, QRect du) {
     auto* b = new QPushButton(text, this);
-    b->setAutoDefault(false);
     place(id, b, du);
     return b;
   };
@@ -247,31 +254,30 @@ void CVireoDlg::RestorePlacement() {
   const int cx = settings_.ReadInt(kInterfaceSection, "cx", -1);
   const int cy = settings_.ReadInt(kInterfaceSection, "cy", -1);
   if (x == -1 || y == -1 || cx == -1 || cy == -1) return;
-  placementRestored_ = true;
-  storedPlacement_ = QRect(x, y, cx, cy);
-  move(x, y);
-  resize(width(), std::max(cy, minimumHeight()));
+  QList<QRect> screens;
+  for (const QScreen* screen : QGuiApplication::screens()) screens.append(screen->availableGeometry());
+  const std::optional<QRect> usable =
+      UsablePlacement(x, y, cx, cy, style()->pixelMetric(QStyle::PM_TitleBarHeight), screens);
+  // Off every screen or larger than it: the template's size, placed by the
+  // window manager.
+  if (!usable) return;
+  // The client rectangle, as saved; the width is the template's.
+  setGeometry(usable->x(), usable->y(), width(), std::max(usable->height(), minimumHeight()));
 }
 
 void CVireoDlg::SavePlacement() {
   if (isMinimized() || isMaximized()) return;
-  const QRect frame = frameGeometry();
-  settings_.WriteString(kInterfaceSection, "x", std::to_string(frame.x()));
-  settings_.WriteString(kInterfaceSection, "y", std::to_string(frame.y()));
-  settings_.WriteString(kInterfaceSection, "cx", std::to_string(frame.width()));
-  settings_.WriteString(kInterfaceSection, "cy", std::to_string(frame.height()));
+  const QRect client = geometry();
+  settings_.WriteString(kInterfaceSection, "x", std::to_string(client.x()));
+  settings_.WriteString(kInterfaceSection, "y", std::to_string(client.y()));
+  settings_.WriteString(kInterfaceSection, "cx", std::to_string(client.width()));
+  settings_.WriteString(kInterfaceSection, "cy", std::to_string(client.height()));
 }
 
 void CVireoDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (!firstShow_) return;
   firstShow_ = false;
-  if (placementRestored_) {
-    // The stored size is the frame's; the frame is known only once shown.
-    const int frameHeight = frameGeometry().height() - height();
-    resize(width(), std::max(storedPlacement_.height() - frameHeight, minimumHeight()));
-    move(storedPlacement_.topLeft());
-  }
   if (settings_.ReadInt(kInterfaceSection, "ecf", 0) == 0) {
     help_->ShowContents();
     settings_.WriteInt(kInterfaceSection, "ecf", 1);

@@ -157,8 +157,6 @@ class CVireoDlg : public QDialog, public ToolWindow, public MainWindowActions {
   std::optional<int> maskBeforeRun_;  // the mask list's entry while a typed prefix shows
   bool closePending_ = false;                  // closed during a run: close at its end
   bool firstShow_ = true;
-  bool placementRestored_ = false;
-  QRect storedPlacement_;
 
   std::map<int, QWidget*> controls_;
   std::map<int, QPushButton*> modeButtons_;

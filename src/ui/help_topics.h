@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "settings/help_request.h"
+#include "workers/tool_mode.h"
 
 // The pages of the help set (resources/help/) with their titles, the context
 // numbers that open them and the words of the index.
@@ -14,6 +15,8 @@ namespace vireo {
 // Context numbers are this base plus the template number of the window.
 inline constexpr int kHelpTopicBase = kDialogHelpBase;
 inline constexpr int kMainWindowTopic = kHelpTopicBase + 102;
+// A mode's page is reached by the base plus the mode's button number.
+inline constexpr int ModeHelpTopic(ToolMode mode) { return kHelpTopicBase + mode; }
 
 struct HelpPage {
   QString file;         // under qrc:/help/

@@ -13,6 +13,7 @@
 #include "ui/images.h"
 #include "ui/main_message.h"
 #include "ui/main_tool_factory.h"
+#include "ui/qt_translations.h"
 
 #ifndef VIREO_INSTALLED_BINDIR
 #define VIREO_INSTALLED_BINDIR ""
@@ -61,6 +62,7 @@ int RunVireo(int argc, char** argv) {
   QApplication::setDesktopFileName(QStringLiteral("vireo"));
   QApplication::setWindowIcon(ApplicationIcon());
   QApplication::setFont(DialogFont(10));
+  InstallQtTranslations(app);
 
   // There is no socket library to start on Linux: the kernel's sockets are
   // always there, so the version check has nothing to test. Missing rights

@@ -2,6 +2,8 @@
 # menu, and the program itself.
 add_library(vireo_main_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/cvireo_dlg.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_placement.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qt_translations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cvireo_dlg.h
   ${CMAKE_CURRENT_LIST_DIR}/cvireo_dlg_run.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cvireo_dlg_mode.cpp

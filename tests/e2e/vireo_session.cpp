@@ -43,14 +43,14 @@ std::filesystem::path MakeFolder() {
 }  // namespace
 
 VireoSession::VireoSession(lab::Lab& lab, std::string host, XDisplay& display,
-                           const std::string& iniText)
+                           const std::string& iniText, const std::filesystem::path& program)
     : lab_(lab),
       host_(std::move(host)),
       display_(display),
       folder_(MakeFolder()),
       executable_(folder_ / "vireo"),
       iniPath_(folder_ / "vireo.INI") {
-  std::filesystem::copy_file(VIREO_EXECUTABLE, executable_);
+  std::filesystem::copy_file(program.empty() ? VIREO_EXECUTABLE : program, executable_);
   std::filesystem::create_directories(folder_ / "runtime");
   std::filesystem::permissions(folder_ / "runtime", std::filesystem::perms::owner_all);
   std::ofstream(iniPath_, std::ios::binary) << iniText;

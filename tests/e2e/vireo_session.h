@@ -37,8 +37,10 @@ struct DialogBox {
 
 class VireoSession {
  public:
-  // Prepares the folder with the program and this INI text; Launch starts it.
-  VireoSession(lab::Lab& lab, std::string host, XDisplay& display, const std::string& iniText);
+  // Prepares the folder with the program (the one built here unless program
+  // names another) and this INI text; Launch starts it.
+  VireoSession(lab::Lab& lab, std::string host, XDisplay& display, const std::string& iniText,
+               const std::filesystem::path& program = {});
   // The same for an installed program; the folder is the user's home.
   VireoSession(lab::Lab& lab, std::string host, XDisplay& display, const std::string& iniText,
                const InstalledProgram& installed);

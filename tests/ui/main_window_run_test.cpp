@@ -5,11 +5,14 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScreen>
 
 #include <arpa/inet.h>
 
 #include "main_window_fixture.h"
+#include "ui/dialog_units.h"
 #include "ui/help_host.h"
+#include "ui/window_placement.h"
 #include "ui/help_viewer.h"
 #include "ui/lamp.h"
 #include "ui/row_menu.h"
@@ -527,17 +530,43 @@ TEST_F(MainWindowTest, PlacementIsRestoredOnlyWhenAllFourValuesAreStored) {
   settings_->WriteInt("Interface", "cx", 600);
   settings_->WriteInt("Interface", "cy", 500);
   CVireoDlg& window = Window();
-  EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(10, 20));
-  EXPECT_EQ(window.frameGeometry().height(), 500);
+  // The client rectangle is stored, so a window manager's frame never adds up.
+  EXPECT_EQ(window.geometry().topLeft(), QPoint(10, 20));
+  EXPECT_EQ(window.geometry().height(), 500);
   const int fixedWidth = window.width();
   EXPECT_EQ(window.minimumWidth(), window.maximumWidth());  // only the height changes
 
-  window.resize(fixedWidth, 450);
-  window.move(30, 40);
+  window.setGeometry(30, 40, fixedWidth, 450);
   window.accept();
-  EXPECT_EQ(settings_->ReadInt("Interface", "x", -1), window.frameGeometry().x());
-  EXPECT_EQ(settings_->ReadInt("Interface", "cy", -1), window.frameGeometry().height());
-  EXPECT_EQ(settings_->ReadInt("Interface", "cx", -1), window.frameGeometry().width());
+  EXPECT_EQ(settings_->ReadInt("Interface", "x", -1), 30);
+  EXPECT_EQ(settings_->ReadInt("Interface", "y", -1), 40);
+  EXPECT_EQ(settings_->ReadInt("Interface", "cy", -1), 450);
+  EXPECT_EQ(settings_->ReadInt("Interface", "cx", -1), fixedWidth);
+}
+
+TEST_F(MainWindowTest, AStoredPlacementOffTheScreenOrLargerThanItGivesTheTemplateSize) {
+  struct Case {
+    const char* what;
+    int x, y, cx, cy;
+  } cases[] = {{"far off to the left and up", -100000, -100000, 600, 400},
+               {"below every screen", 10, 100000, 600, 400},
+               {"taller than any screen", 10, 20, 600, 2147483647},
+               {"wider than any screen", 10, 20, 2147483647, 400}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings_->WriteInt("Interface", "x", c.x);
+    settings_->WriteInt("Interface", "y", c.y);
+    settings_->WriteInt("Interface", "cx", c.cx);
+    settings_->WriteInt("Interface", "cy", c.cy);
+    window_.reset();
+    CVireoDlg& window = Window();
+    const DialogUnits units(window.font());
+    EXPECT_EQ(window.size(), QSize(units.X(346), units.Y(244)));
+    const QRect screen = window.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(window.geometry())) << window.geometry().x() << "," << window.geometry().y();
+    window.accept();
+    EXPECT_EQ(settings_->ReadInt("Interface", "cy", -1), units.Y(244));
+  }
 }
 
 TEST_F(MainWindowTest, PartialPlacementIsIgnored) {
@@ -551,6 +580,46 @@ TEST_F(MainWindowTest, PartialPlacementIsIgnored) {
   EXPECT_EQ(list.bottom(), status.top() - 5);
   window.resize(window.width(), window.height() + 100);
   EXPECT_EQ(window.Control(CVireoDlg::kResultList)->height(), list.height() + 100);
+}
+
+TEST(UsablePlacementTest, APlaceWhoseTitleBarIsOnNoScreenOrASizeLargerThanTheScreenIsRefused) {
+  // Two screens side by side; the right one is shorter.
+  const QList<QRect> screens = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 720)};
+  const int title = 24;
+  struct Case {
+    const char* what;
+    int x, y, cx, cy;
+    bool usable;
+  } cases[] = {{"on the first screen", 100, 100, 700, 500, true},
+               {"on the second screen", 2000, 50, 700, 500, true},
+               {"title bar just inside the top", 100, 20, 700, 500, true},
+               {"title bar above the top", 100, 0, 700, 500, false},
+               {"far off", -100000, -100000, 700, 500, false},
+               {"below every screen", 100, 5000, 700, 500, false},
+               {"only a sliver left of the first screen", -690, 100, 700, 500, false},
+               {"taller than the screen it is on", 2000, 50, 700, 800, false},
+               {"absurdly tall", 100, 100, 700, 2147483647, false},
+               {"no size", 100, 100, 0, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<QRect> usable = UsablePlacement(c.x, c.y, c.cx, c.cy, title, screens);
+    ASSERT_EQ(usable.has_value(), c.usable);
+    if (usable) EXPECT_EQ(*usable, QRect(c.x, c.y, c.cx, c.cy));
+  }
+}
+
+TEST_F(MainWindowTest, F1OpensTheHelpOfTheCurrentMode) {
+  CVireoDlg& window = Window();
+  const struct {
+    ToolMode mode;
+    const char* page;
+  } cases[] = {{kRouteTrace, "route_trace.html"}, {kServiceSearch, "service_search.html"},
+               {kConnectionTest, "connection_test.html"}};
+  for (const auto& c : cases) {
+    window.SwitchMode(c.mode);
+    QTest::keyClick(&window, Qt::Key_F1);
+    EXPECT_EQ(window.Help().Viewer()->CurrentPage(), QString(c.page));
+  }
 }
 
 TEST_F(MainWindowTest, TheHelpContentsOpenOnceAtTheFirstShowing) {

@@ -2,11 +2,15 @@
 // in the user's configuration folder once it is installed.
 #include <QTemporaryDir>
 
+#include <QCoreApplication>
+#include <QTranslator>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "ui/main_startup.h"
+#include "ui/qt_translations.h"
 
 namespace vireo {
 namespace {
@@ -30,6 +34,38 @@ TEST(SettingsPathForTest, AnInstalledProgramKeepsItsSettingsInTheUsersConfigurat
 
   EXPECT_EQ(SettingsPathFor(build / "vireo", config, bin), build / "vireo.INI");
   EXPECT_EQ(SettingsPathFor(bin / "vireo", config, ""), bin / "vireo.INI");
+}
+
+}  // namespace
+}  // namespace vireo
+
+namespace vireo {
+namespace {
+
+// Qt's own buttons and dialogs speak the window's language: the system's
+// locale where Qt has a translation for it, Japanese for a C or English one.
+TEST(QtTranslationsTest, QtsOwnTextsFollowTheLocaleAndFallBackToJapanese) {
+  int argc = 1;
+  char name[] = "startup_tests";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  const struct {
+    QLocale locale;
+    const char* language;
+    const char* cancel;
+  } cases[] = {{QLocale::c(), "ja", "キャンセル"},
+               {QLocale(QLocale::English, QLocale::UnitedStates), "ja", "キャンセル"},
+               {QLocale(QLocale::German, QLocale::Germany), "de", "Abbrechen"},
+               {QLocale(QLocale::Japanese, QLocale::Japan), "ja", "キャンセル"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale.name().toStdString());
+    EXPECT_TRUE(InstallQtTranslations(app, c.locale).startsWith(QString::fromUtf8(c.language)));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), c.cancel);
+    for (QTranslator* translator : app.findChildren<QTranslator*>()) {
+      QCoreApplication::removeTranslator(translator);
+      delete translator;
+    }
+  }
 }
 
 }  // namespace
