@@ -27,6 +27,7 @@ namespace vireo {
 namespace {
 
 constexpr int kFileRole = Qt::UserRole;
+constexpr int kWordRole = Qt::UserRole + 1;
 
 QUrl PageUrl(const QString& file) { return QUrl(QStringLiteral("qrc:/help/") + file); }
 
@@ -118,7 +119,7 @@ HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     }
   });
   auto openKeyword = [this](QListWidgetItem* item) {
-    if (item) ShowPage(item->data(kFileRole).toString());
+    if (item) ShowPageAt(item->data(kFileRole).toString(), item->data(kWordRole).toString());
   };
   connect(keywords_, &QListWidget::itemActivated, this, openKeyword);
   connect(keywords_, &QListWidget::itemDoubleClicked, this, openKeyword);
@@ -161,7 +162,16 @@ void HelpViewer::BuildIndex() {
                : entry.word,
         keywords_);
     item->setData(kFileRole, entry.page->file);
+    item->setData(kWordRole, entry.word);
   }
+}
+
+QList<QPair<QString, QString>> HelpViewer::IndexEntries() const {
+  QList<QPair<QString, QString>> entries;
+  for (int i = 0; i < keywords_->count(); ++i) {
+    entries.append({keywords_->item(i)->data(kWordRole).toString(), keywords_->item(i)->data(kFileRole).toString()});
+  }
+  return entries;
 }
 
 bool HelpViewer::KeywordMatches(int row, const QString& text) const {
@@ -219,6 +229,13 @@ void HelpViewer::RunSearch() {
 void HelpViewer::ShowPage(const QString& file) {
   if (file.isEmpty()) return;
   browser_->setSource(PageUrl(file));
+}
+
+void HelpViewer::ShowPageAt(const QString& file, const QString& word) {
+  ShowPage(file);
+  if (word.isEmpty()) return;
+  browser_->moveCursor(QTextCursor::Start);
+  browser_->find(word);
 }
 
 void HelpViewer::ShowContents() {

@@ -26,6 +26,11 @@ class HelpViewer : public QWidget {
   // The page of a context number; the contents for an unknown number.
   void ShowTopic(int topic);
   void ShowPage(const QString& file);
+  // The page with the first place of the word selected and scrolled to, as
+  // an index entry opens it.
+  void ShowPageAt(const QString& file, const QString& word);
+  // The index entries: each word with its page.
+  QList<QPair<QString, QString>> IndexEntries() const;
 
   // The file of the page shown, e.g. "main_window.html".
   QString CurrentPage() const;

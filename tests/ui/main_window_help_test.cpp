@@ -1,6 +1,8 @@
 // The help set: every context number opens its page, and the finder finds.
 #include <QFile>
 
+#include <QTextBrowser>
+
 #include <gtest/gtest.h>
 
 #include "ui/help_topics.h"
@@ -41,6 +43,27 @@ TEST(Help, TheFinderFindsByKeywordAndByText) {
   EXPECT_TRUE(viewer.Search("no-such-word-anywhere").isEmpty());
   viewer.ShowFinder();
   EXPECT_EQ(viewer.FinderTab(), 1);
+}
+
+// An index word leads to its page with the word itself marked there.
+TEST(Help, EveryIndexWordOpensItsPageAtTheWord) {
+  HelpViewer viewer;
+  const QList<QPair<QString, QString>> entries = viewer.IndexEntries();
+  ASSERT_FALSE(entries.isEmpty());
+  for (const auto& [word, file] : entries) {
+    viewer.ShowPageAt(file, word);
+    EXPECT_EQ(viewer.CurrentPage(), file) << word.toStdString();
+    EXPECT_EQ(viewer.Browser()->textCursor().selectedText().compare(word, Qt::CaseInsensitive), 0)
+        << word.toStdString() << " is not on " << file.toStdString();
+  }
+}
+
+// Both installs grant the raw-socket right at their own path.
+TEST(Help, TheMessagesPageNamesTheRootAndTheUserInstallPaths) {
+  HelpViewer viewer;
+  for (const char* path : {"/usr/local/bin/vireo", "~/.local/bin/vireo"}) {
+    EXPECT_TRUE(viewer.Search(path).contains("messages.html")) << path;
+  }
 }
 
 }  // namespace
