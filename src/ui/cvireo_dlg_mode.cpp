@@ -62,7 +62,11 @@ void CVireoDlg::SwitchMode(ToolMode mode) {
   }
   UpdateInputs();
 
-  settings_.WriteInt("InterFace", "Mode", mode);
+  // Rewriting the file with the value it holds would only cost the start-up
+  // a flushed save.
+  if (settings_.ReadString("InterFace", "Mode", "") != std::to_string(mode)) {
+    settings_.WriteInt("InterFace", "Mode", mode);
+  }
   focusTarget->setFocus();
 }
 

@@ -19,7 +19,9 @@ std::optional<QRect> UsablePlacement(int x, int y, int width, int height, int ti
     // Far-off coordinates cannot be either; such a window is on no screen.
     constexpr int kFar = 1 << 24;
     if (x < -kFar || x > kFar || y < -kFar || y > kFar) return std::nullopt;
-    const QRect titleBar(x, y - barHeight, width, barHeight);
+    // Window managers differ in whether a requested place is the frame's or
+    // the client's: the title bar is just above or just below y.
+    const QRect titleBar(x, y - barHeight, width, 2 * barHeight);
     const QRect visible = titleBar.intersected(screen);
     if (visible.width() >= std::min(kGripWidth, width) && visible.height() * 2 >= barHeight) {
       return QRect(x, y, width, height);

@@ -149,7 +149,7 @@ class ChainDesktop : public ::testing::Test {
     chain_ = std::make_unique<lab::ChainLab>();
     chain_->lab.WriteEtcFile(chain_->client, "hosts", kChainHosts);
     chain_->lab.WriteEtcFile(chain_->client, "resolv.conf", kResolvConf);
-    display_ = std::make_unique<XDisplay>();
+    display_ = std::make_unique<XDisplay>(windowManager_);
   }
 
   std::unique_ptr<VireoSession> Session(const std::string& ini = Settings()) {
@@ -160,10 +160,130 @@ class ChainDesktop : public ::testing::Test {
     if (HasFailure() && session_) std::cerr << "program output:\n" << session_->ProgramOutput();
   }
 
+  bool windowManager_ = false;
   std::unique_ptr<lab::ChainLab> chain_;
   std::unique_ptr<XDisplay> display_;
   std::unique_ptr<VireoSession> session_;
 };
+
+// The same under a window manager (openbox), which frames, places and
+// focuses the windows, as on a desktop.
+class ManagedDesktop : public ChainDesktop {
+ protected:
+  ManagedDesktop() { windowManager_ = true; }
+};
+
+std::string PlacementSettings(const std::string& x, const std::string& y, const std::string& cx,
+                              const std::string& cy) {
+  std::string ini = Settings(2);
+  const std::string first = "ecf=1\n";
+  ini.insert(ini.find(first) + first.size(), "x=" + x + "\ny=" + y + "\ncx=" + cx + "\ncy=" + cy + "\n");
+  return ini;
+}
+
+std::string IniValue(const std::string& ini, const std::string& key) {
+  std::smatch match;
+  if (!std::regex_search(ini, match, std::regex("(^|\n)" + key + "=([^\r\n]*)"))) return "";
+  return match[2];
+}
+
+TEST_F(ManagedDesktop, EnterAndSpaceActOnTheFocusedButtonAndStartNoRun) {
+  session_ = Session(Settings(2));
+  session_->Launch();
+  session_->TypeTarget(chain_->targetAddress);
+  session_->PressKeys("Return");  // in the host box: the start button
+  const LogTable first = session_->WaitAndExport(Mode::ConnectionTest);
+  ASSERT_EQ(first.rows.size(), 2u) << Dump(first);
+
+  // Qt's own dialog, in the window's language.
+  const XWindow save = session_->OpenSaveDialog();
+  if (const char* folder = std::getenv("VIREO_E2E_SCREENSHOTS"); folder != nullptr && *folder != '\0') {
+    display_->Capture(save, (std::filesystem::path(folder) / "save-dialog.png").string());
+  }
+  session_->PressKeys("Escape");
+  ASSERT_TRUE(session_->WaitForMainWindowAlone(std::chrono::seconds(10)));
+
+  // A run on this target would end at once with a message box.
+  session_->TypeTarget("224.0.0.1");
+  // Tab order from the host box: settings, start, exit, help, log.
+  const struct {
+    const char* button;
+    std::string keys;
+    std::string windowTitle;  // of the window the button opens; "" for a menu
+  } cases[] = {{"条件設定", "Tab Return", "接続テスト 動作設定"},
+               {"ヘルプ", "Tab Tab Tab Tab Return", ""},
+               {"ログ出力", "Tab Tab Tab Tab Tab Return", ""},
+               {"ヘルプ with Space", "Tab Tab Tab Tab space", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    session_->FocusTarget();
+    session_->PressKeys(c.keys);
+    session_->WaitForOtherWindow(c.windowTitle, std::chrono::seconds(10));
+    session_->PressKeys("Escape");
+    ASSERT_TRUE(session_->WaitForMainWindowAlone(std::chrono::seconds(10)));
+    // No run started: the rows of the first run are still there.
+    const LogTable log = session_->WaitAndExport(Mode::ConnectionTest, std::chrono::seconds(10));
+    EXPECT_EQ(log.rows, first.rows) << Dump(log);
+  }
+
+  // The start button, focused, starts the run, which refuses the target.
+  session_->FocusTarget();
+  session_->PressKeys("Tab Tab Return");
+  session_->WaitForOtherWindow("Vireo 2.0", std::chrono::seconds(10));
+  session_->PressKeys("Return");
+  ASSERT_TRUE(session_->WaitForMainWindowAlone(std::chrono::seconds(10)));
+
+  // The exit button ends the program.
+  session_->FocusTarget();
+  session_->PressKeys("Tab Tab Tab Return");
+  EXPECT_EQ(session_->WaitForExit(std::chrono::seconds(10)), 0);
+}
+
+TEST_F(ManagedDesktop, ThePlacementIsTheSameOverThreeRestarts) {
+  session_ = Session(PlacementSettings("200", "150", "700", "480"));
+  session_->Launch();
+  const XWindow first = session_->MainWindow();
+  EXPECT_EQ(first.x, 200);
+  EXPECT_EQ(first.y, 150);
+  EXPECT_EQ(first.height, 480);
+  ASSERT_EQ(session_->Exit(), 0);
+  for (int restart = 1; restart <= 3; ++restart) {
+    SCOPED_TRACE(restart);
+    session_->Launch();
+    const XWindow again = session_->MainWindow();
+    EXPECT_EQ(std::vector<int>({again.x, again.y, again.width, again.height}),
+              std::vector<int>({first.x, first.y, first.width, first.height}));
+    ASSERT_EQ(session_->Exit(), 0);
+  }
+  EXPECT_EQ(IniValue(session_->IniText(), "cy"), "480") << session_->IniText();
+}
+
+TEST_F(ManagedDesktop, APlaceOffTheScreenOrASizeBeyondItOpensAtTheTemplateSizeOnTheScreen) {
+  const struct {
+    const char* what;
+    std::string ini;
+  } cases[] = {{"far off", PlacementSettings("-100000", "-100000", "700", "480")},
+               {"absurdly tall", PlacementSettings("10", "20", "700", "2147483647")}};
+  int templateHeight = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    session_ = Session(c.ini);
+    session_->Launch();
+    const XWindow window = session_->MainWindow();
+    EXPECT_GE(window.x, 0);
+    EXPECT_GE(window.y, 0);
+    EXPECT_LE(window.x + window.width, 1280);
+    EXPECT_LE(window.y + window.height, 1024);
+    if (templateHeight == 0) templateHeight = window.height;
+    EXPECT_EQ(window.height, templateHeight);
+    ASSERT_EQ(session_->Exit(), 0);
+    // What is written back is where the window was.
+    const std::string ini = session_->IniText();
+    EXPECT_EQ(IniValue(ini, "x"), std::to_string(window.x)) << ini;
+    EXPECT_EQ(IniValue(ini, "y"), std::to_string(window.y)) << ini;
+    EXPECT_EQ(IniValue(ini, "cy"), std::to_string(window.height)) << ini;
+  }
+}
 
 TEST_F(ChainDesktop, ConnectionTestListsTenRepliesThenFollowsTheTestCountSetInItsDialog) {
   session_ = Session();

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Pictures of the main window after a lab run of each mode, for the README:
-# docs/screenshots/mode-*.png. Runs the end-to-end test with pictures on; needs
+# Pictures of the main window after a lab run of each mode and of Qt's save
+# dialog, for the README: docs/screenshots/mode-*.png, save-dialog.png. Runs the end-to-end test with pictures on; needs
 # root (the network lab). Run by hand: tests/e2e/make_screenshots.sh [build dir]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -10,5 +10,5 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target vireo_e2e_tests -j2
 mkdir -p docs/screenshots
 VIREO_E2E_SCREENSHOTS="$PWD/docs/screenshots" "$build/vireo_e2e_tests" \
-  --gtest_filter='ChainDesktop.ConnectionTest*:ChainDesktop.RouteTrace*:ChainDesktop.NameLookup*:ChainDesktop.ServiceSearch*:LanDesktop.HostSearch*'
-ls -l docs/screenshots/mode-*.png
+  --gtest_filter='ChainDesktop.ConnectionTest*:ChainDesktop.RouteTrace*:ChainDesktop.NameLookup*:ChainDesktop.ServiceSearch*:LanDesktop.HostSearch*:ManagedDesktop.EnterAndSpace*'
+ls -l docs/screenshots/mode-*.png docs/screenshots/save-dialog.png

@@ -125,8 +125,10 @@ void VireoSession::Launch() {
 
 int VireoSession::Exit() {
   ClickControl(kExitButton);
-  return program_.Wait(std::chrono::seconds(10));
+  return WaitForExit(std::chrono::seconds(10));
 }
+
+int VireoSession::WaitForExit(std::chrono::milliseconds timeout) { return program_.Wait(timeout); }
 
 XWindow VireoSession::MainWindow() const {
   std::optional<XWindow> window = display_.Window(mainId_);
@@ -159,9 +161,13 @@ void VireoSession::ChooseMode(Mode mode) {
   display_.MoveMouse(main, main.width / 2, main.height - 6);
 }
 
-void VireoSession::TypeTarget(const std::string& target) {
+void VireoSession::FocusTarget() {
   display_.Focus(MainWindow());
   ClickControl(kHostText);
+}
+
+void VireoSession::TypeTarget(const std::string& target) {
+  FocusTarget();
   display_.Key("ctrl+a");
   display_.Type(target);
 }
@@ -185,6 +191,10 @@ XWindow VireoSession::WaitForOtherWindow(const std::string& titlePrefix,
   return *found;
 }
 
+bool VireoSession::WaitForMainWindowAlone(std::chrono::milliseconds timeout) {
+  return WaitUntil([&] { return display_.WindowsOf(program_.Pid()).size() == 1; }, timeout);
+}
+
 void VireoSession::ChangeSettings(const std::string& title, const std::string& keys) {
   ClickControl(kSettingsButton);
   const XWindow dialog = WaitForOtherWindow(title, std::chrono::seconds(10));
@@ -203,7 +213,7 @@ void VireoSession::ChooseFromHistory(const std::string& keys) {
   display_.Key("alt+Down");
   WaitForOtherWindow("", std::chrono::seconds(10));
   display_.Key(keys);
-  WaitUntil([&] { return display_.WindowsOf(program_.Pid()).size() == 1; }, std::chrono::seconds(10));
+  WaitForMainWindowAlone(std::chrono::seconds(10));
 }
 
 bool VireoSession::OpenLogMenu(std::chrono::milliseconds timeout) {
@@ -230,6 +240,24 @@ bool VireoSession::OpenLogMenu(std::chrono::milliseconds timeout) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
+}
+
+XWindow VireoSession::OpenSaveDialog() {
+  if (!OpenLogMenu(std::chrono::seconds(10))) throw std::runtime_error("the log menu did not open");
+  // "ファイルへ ．．．" is the menu's second item.
+  display_.Key("Down Down Return");
+  XWindow dialog;
+  WaitUntil(
+      [&] {
+        for (const XWindow& window : display_.WindowsOf(program_.Pid())) {
+          // The dialog is taller than the menu.
+          if (window.id != mainId_ && window.height > 200) dialog = window;
+        }
+        return !dialog.id.empty();
+      },
+      std::chrono::seconds(10));
+  if (dialog.id.empty()) throw std::runtime_error("the save dialog did not open");
+  return dialog;
 }
 
 LogTable VireoSession::WaitAndExport(Mode mode, std::chrono::milliseconds timeout) {

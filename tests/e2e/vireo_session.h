@@ -52,6 +52,8 @@ class VireoSession {
   void Launch();
   // Clicks "終 了" and waits for the program to end; its exit status.
   int Exit();
+  // Waits for the program to end by itself; its exit status, -1 on timeout.
+  int WaitForExit(std::chrono::milliseconds timeout);
 
   XWindow MainWindow() const;
   std::string IniText() const;
@@ -65,6 +67,8 @@ class VireoSession {
   void TypeTarget(const std::string& target);
   // Keys pressed with the keyboard focus where it is ("Tab End Up").
   void PressKeys(const std::string& keys);
+  // Clicks into the host box, so that the keyboard focus is there.
+  void FocusTarget();
   // Clicks the start button, which reads "停 止" during a run.
   void ClickStartStop();
   // Clicks the settings button, waits for the dialog titled title, presses
@@ -81,13 +85,19 @@ class VireoSession {
   // A PNG picture of the main window.
   void Capture(const std::filesystem::path& pngPath) const;
 
+  // Waits for a window of the program other than the main window, whose
+  // title starts with titlePrefix (any title when empty).
+  XWindow WaitForOtherWindow(const std::string& titlePrefix, std::chrono::milliseconds timeout);
+  // Waits until the main window is the program's only window; false when
+  // another stayed open until the deadline.
+  bool WaitForMainWindowAlone(std::chrono::milliseconds timeout);
+  // Opens the log menu's "ファイルへ" and waits for the save dialog.
+  XWindow OpenSaveDialog();
+
  private:
   // The centre of a control, in pixels from the window's top-left corner.
   std::pair<int, int> Centre(const DialogBox& box) const;
   void ClickControl(const DialogBox& box);
-  // Waits for a window of the program other than the main window, whose
-  // title starts with titlePrefix (any title when empty).
-  XWindow WaitForOtherWindow(const std::string& titlePrefix, std::chrono::milliseconds timeout);
   bool OpenLogMenu(std::chrono::milliseconds timeout);
 
   lab::Lab& lab_;

@@ -26,14 +26,11 @@ bool OnPath(const std::string& program) {
   return false;
 }
 
-int ShellValue(const std::string& text, const std::string& key) {
-  const std::string prefix = key + "=";
-  std::stringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.rfind(prefix, 0) == 0) return std::stoi(line.substr(prefix.size()));
-  }
-  throw std::runtime_error("no " + key + " in: " + text);
+// The number after a label of xwininfo's output ("  Width: 692").
+int InfoValue(const std::string& text, const std::string& label) {
+  const size_t at = text.find(label);
+  if (at == std::string::npos) throw std::runtime_error("no " + label + " in: " + text);
+  return std::stoi(text.substr(at + label.size()));
 }
 
 std::string TrimLineEnd(std::string text) {
@@ -45,7 +42,7 @@ std::string TrimLineEnd(std::string text) {
 
 std::string MissingDesktopTools() {
   std::string missing;
-  for (const char* tool : {"Xvfb", "xdotool", "xclip", "xprop", "setpriv"}) {
+  for (const char* tool : {"Xvfb", "openbox", "xdotool", "xclip", "xprop", "xwininfo", "setpriv"}) {
     if (!OnPath(tool)) missing += std::string(missing.empty() ? "" : ", ") + tool;
   }
   return missing.empty() ? "" : "not installed: " + missing + " (scripts/setup.sh installs them)";
@@ -60,7 +57,7 @@ bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds time
   return true;
 }
 
-XDisplay::XDisplay() {
+XDisplay::XDisplay(bool windowManager) {
   // -displayfd picks a free display and writes its number once the server
   // accepts clients; -noreset keeps it up between two runs of the program.
   // The server goes with the test, even when the test is killed.
@@ -78,9 +75,21 @@ XDisplay::XDisplay() {
     }
   }
   if (name_.empty()) throw std::runtime_error("Xvfb gave no display number: " + server_.Output());
+  if (!windowManager) return;
+  windowManager_ = lab::Process(lab::ProcessState::Start(
+      {"setpriv", "--pdeathsig", "KILL", "env", "DISPLAY=" + name_, "openbox", "--sm-disable"}));
+  // A window manager announces itself on the root window once it runs.
+  if (!WaitUntil([&] { return TryX({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") !=
+                              std::string::npos; },
+                 20s)) {
+    throw std::runtime_error("openbox did not start: " + windowManager_.Output());
+  }
 }
 
-XDisplay::~XDisplay() { server_.Stop(); }
+XDisplay::~XDisplay() {
+  if (windowManager_.Running()) windowManager_.Stop();
+  server_.Stop();
+}
 
 lab::CommandResult XDisplay::TryX(const std::vector<std::string>& argv) const {
   std::vector<std::string> command = {"env", "DISPLAY=" + name_};
@@ -111,17 +120,19 @@ std::vector<XWindow> XDisplay::WindowsOf(int pid) const {
 }
 
 std::optional<XWindow> XDisplay::Window(const std::string& id) const {
-  // The window may close between the search and these questions.
-  const lab::CommandResult geometry = TryX({"xdotool", "getwindowgeometry", "--shell", id});
+  // The window may close between the search and these questions. xwininfo
+  // gives the true position also of a window that a window manager has put
+  // into its frame (xdotool adds the frame's offset once more).
+  const lab::CommandResult info = TryX({"xwininfo", "-id", id});
   const lab::CommandResult title = TryX({"xdotool", "getwindowname", id});
-  if (geometry.status != 0 || title.status != 0) return std::nullopt;
+  if (info.status != 0 || title.status != 0) return std::nullopt;
   XWindow window;
   window.id = id;
   window.title = TrimLineEnd(title.output);
-  window.x = ShellValue(geometry.output, "X");
-  window.y = ShellValue(geometry.output, "Y");
-  window.width = ShellValue(geometry.output, "WIDTH");
-  window.height = ShellValue(geometry.output, "HEIGHT");
+  window.x = InfoValue(info.output, "Absolute upper-left X:");
+  window.y = InfoValue(info.output, "Absolute upper-left Y:");
+  window.width = InfoValue(info.output, "Width:");
+  window.height = InfoValue(info.output, "Height:");
   return window;
 }
 

@@ -17,8 +17,8 @@ namespace e2e {
 
 using namespace std::chrono_literals;
 
-// "" when Xvfb, xdotool, xclip, xprop and setpriv can be found, else what is
-// missing.
+// "" when Xvfb, openbox, xdotool, xclip, xprop, xwininfo and setpriv can be found,
+// else what is missing.
 std::string MissingDesktopTools();
 
 // A mapped top-level window as the X server sees it.
@@ -35,8 +35,9 @@ bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds time
 
 class XDisplay {
  public:
-  // Starts Xvfb on a free display number and waits until it accepts clients.
-  XDisplay();
+  // Starts Xvfb on a free display number and waits until it accepts clients;
+  // with a window manager, also openbox, and waits until it manages the screen.
+  explicit XDisplay(bool windowManager = false);
   ~XDisplay();
   XDisplay(const XDisplay&) = delete;
   XDisplay& operator=(const XDisplay&) = delete;
@@ -51,7 +52,8 @@ class XDisplay {
   // The smallest size the program allows for the window (WM_NORMAL_HINTS).
   std::pair<int, int> MinimumSize(const XWindow& window) const;
 
-  // Gives the window the keyboard focus (there is no window manager to do it).
+  // Gives the window the keyboard focus (without a window manager nobody else
+  // does).
   void Focus(const XWindow& window) const;
   // A left click at (x, y) relative to the window's top-left corner.
   void Click(const XWindow& window, int x, int y) const;
@@ -78,6 +80,7 @@ class XDisplay {
   lab::CommandResult TryX(const std::vector<std::string>& argv) const;
 
   lab::Process server_;
+  lab::Process windowManager_;
   std::string name_;
 };
 

@@ -592,8 +592,8 @@ TEST(UsablePlacementTest, APlaceWhoseTitleBarIsOnNoScreenOrASizeLargerThanTheScr
     bool usable;
   } cases[] = {{"on the first screen", 100, 100, 700, 500, true},
                {"on the second screen", 2000, 50, 700, 500, true},
-               {"title bar just inside the top", 100, 20, 700, 500, true},
-               {"title bar above the top", 100, 0, 700, 500, false},
+               {"at the top", 100, 0, 700, 500, true},
+               {"title bar above the top", 100, -20, 700, 500, false},
                {"far off", -100000, -100000, 700, 500, false},
                {"below every screen", 100, 5000, 700, 500, false},
                {"only a sliver left of the first screen", -690, 100, 700, 500, false},
