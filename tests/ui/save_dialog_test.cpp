@@ -2,8 +2,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -90,6 +92,28 @@ TEST(SaveDialogTest, OffersBothFiltersAddsTxtAndConfirmsOverwriting) {
   EXPECT_EQ(suffix, "txt");
   EXPECT_FALSE(question.isEmpty()) << "overwriting asks first";
   EXPECT_EQ(QDir::cleanPath(path), QDir::cleanPath(existing));
+}
+
+// "*.*" alone would hide every file without a dot in its name.
+TEST(SaveDialogTest, TheAllChoiceShowsEveryFile) {
+  QStringList shown;
+  ModalDriver driver([&](QWidget* modal) {
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+      auto* choices = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      auto* files = dialog->findChild<QFileSystemModel*>();
+      if (choices != nullptr && files != nullptr) {
+        // What a choice of the user's in the list sends.
+        choices->setCurrentIndex(1);
+        emit choices->activated(1);
+        emit choices->textActivated(choices->itemText(1));
+        shown = files->nameFilters();
+      }
+      dialog->reject();
+    }
+  });
+  QtLogExportServices services;
+  services.AskSavePath(nullptr);
+  EXPECT_EQ(shown, QStringList{"*"});
 }
 
 TEST(SaveDialogTest, CancelGivesNoPathAndTheWorkingDirectoryStays) {
