@@ -14,6 +14,7 @@
 
 #include "list_fixtures.h"
 #include "ui/result_list_view.h"
+#include "ui/cp932_text.h"
 #include "ui/row_icons.h"
 
 namespace vireo::testing {
@@ -346,6 +347,22 @@ TEST(PopupMenuTest, AnAmpersandInAnItemIsShownAsItselfNotAsAnAccelerator) {
   });
   RunPopupMenu({{QStringLiteral("ネーム参照 - [ R&D.example ]"), 32744}}, QPoint(10, 10), nullptr);
   EXPECT_EQ(shown, QStringLiteral("ネーム参照 - [ R&&D.example ]"));
+}
+
+}  // namespace
+}  // namespace vireo::testing
+
+namespace vireo::testing {
+namespace {
+
+// ASCII texts skip the converter; both ways give the same Unicode.
+TEST(Cp932TextTest, AsciiAndJapaneseTextsConvertAlike) {
+  const struct {
+    const char* utf8;
+  } cases[] = {{"192.168.  1. 10"}, {"C:\\logs ~user"}, {""}, {"ＯＫ"}, {"到着 ( ICMP )"}, {"R&D.example"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Cp932ToQString(Utf8ToCp932(c.utf8)), QString::fromUtf8(c.utf8)) << c.utf8;
+  }
 }
 
 }  // namespace
