@@ -10,7 +10,7 @@
 #include <arpa/inet.h>
 
 #include "main_window_fixture.h"
-#include "ui/dialog_units.h"
+#include "layout/dialog_units.h"
 #include "ui/help_host.h"
 #include "ui/window_placement.h"
 #include "ui/help_viewer.h"
