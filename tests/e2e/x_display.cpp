@@ -63,17 +63,18 @@ XDisplay::XDisplay(bool windowManager) {
   // The server goes with the test, even when the test is killed.
   server_ = lab::Process(lab::ProcessState::Start(
       {"setpriv", "--pdeathsig", "KILL", "Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"}));
-  if (!server_.WaitForOutput("\n", 20s)) {
-    throw std::runtime_error("Xvfb did not start: " + server_.Output());
-  }
-  std::stringstream output(server_.Output());
-  std::string line;
-  while (std::getline(output, line)) {
-    if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
-      name_ = ":" + line;
-      break;
+  // A server starting beside another may first complain about a display the
+  // other took, then go on to the next one: wait for the number itself.
+  const auto displayNumber = [&] {
+    std::stringstream output(server_.Output());
+    std::string line;
+    while (std::getline(output, line)) {
+      if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) return ":" + line;
     }
-  }
+    return std::string();
+  };
+  WaitUntil([&] { return !displayNumber().empty() || !server_.Running(); }, 20s);
+  name_ = displayNumber();
   if (name_.empty()) throw std::runtime_error("Xvfb gave no display number: " + server_.Output());
   if (!windowManager) return;
   windowManager_ = lab::Process(lab::ProcessState::Start(

@@ -70,7 +70,9 @@ class RightsLab : public ::testing::Test {
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << port;
-    if (type == SOCK_STREAM) EXPECT_EQ(listen(fd, 16), 0);
+    if (type == SOCK_STREAM) {
+      EXPECT_EQ(listen(fd, 16), 0);
+    }
     return fd;
   }
 
@@ -93,7 +95,9 @@ class RightsLab : public ::testing::Test {
       // The run's threads inherit the dropped credentials; this one keeps
       // root to leave the namespace again.
       std::thread([&] {
-        if (rights != Rights::kRoot) ASSERT_TRUE(testing::DropThreadToNobody());
+        if (rights != Rights::kRoot) {
+          ASSERT_TRUE(testing::DropThreadToNobody());
+        }
         StartTool(window, make());
         window.WaitForEnd(90000);
       }).join();
