@@ -80,6 +80,7 @@ class CVireoDlg : public QDialog, public ToolWindow, public MainWindowActions {
 
   // MainWindowActions, and the run control.
   bool RunActive() const override { return runningThreadId_ != 0; }
+  const RunRecord& LastRun() const { return run_; }  // what the exports record
   ToolMode CurrentMode() const override { return mode_; }
   void SwitchMode(ToolMode mode) override;
   void SetHostText(const QString& text) override;

@@ -165,14 +165,17 @@ void CVireoDlg::StartRun() {
   run_ = RunRecord{};
   run_.mode = mode_;
   run_.target = parameters.target;
-  run_.settings = SettingsUsed(mode_, settings_, parameters.subnetMask);
+  // A typed prefix is the mask the sweep uses, whatever the list said.
+  const bool prefixSetsMask = prefixed && prefixed->prefix >= 0;
+  run_.settings =
+      SettingsUsed(mode_, settings_, prefixSetsMask ? PrefixMask(prefixed->prefix) : parameters.subnetMask);
   run_.sockets = ProbeSocketsFor(mode_, settings_, parameters.interfaceAddress);
   run_.sourceAddress = parameters.interfaceAddress;  // the choice; the route's at the end
   run_.started = TimestampNow();
   resolution_.Reset();
   runNote_.clear();
   maskBeforeRun_.reset();
-  if (prefixed && prefixed->prefix >= 0) {
+  if (prefixSetsMask) {
     // The list holds exactly the prefixes a sweep takes; the run's own shows.
     const int entry =
         maskCombo_->findText(QString::fromStdString(FormatDottedAddress(PrefixMask(prefixed->prefix))));

@@ -9,6 +9,8 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
+
 #include "main_window_fixture.h"
 #include "layout/dialog_units.h"
 #include "ui/help_host.h"
@@ -192,6 +194,13 @@ TEST_F(MainWindowTest, AHostSearchTargetWithAPrefixIsKeptWholeAndItsMaskShowsWhi
     EXPECT_EQ(started_.back().target, c.target) << c.typed;
     if (c.shown != nullptr) {
       EXPECT_EQ(masks->currentText(), QString::fromUtf8(c.shown)) << c.typed;
+    }
+    if (c.shown != nullptr && c.shown != automatic) {
+      // The exports record the mask the sweep uses, not the list's choice.
+      const auto& used = window.LastRun().settings;
+      const auto mask = std::find_if(used.begin(), used.end(), [](const NamedValue& v) { return v.name == "mask"; });
+      ASSERT_NE(mask, used.end()) << c.typed;
+      EXPECT_EQ(std::get<std::string>(mask->value), c.shown) << c.typed;
     }
     window.RequestStop();
     ASSERT_TRUE(WaitForIdle()) << c.typed;
@@ -604,7 +613,9 @@ TEST(UsablePlacementTest, APlaceWhoseTitleBarIsOnNoScreenOrASizeLargerThanTheScr
     SCOPED_TRACE(c.what);
     const std::optional<QRect> usable = UsablePlacement(c.x, c.y, c.cx, c.cy, title, screens);
     ASSERT_EQ(usable.has_value(), c.usable);
-    if (usable) EXPECT_EQ(*usable, QRect(c.x, c.y, c.cx, c.cy));
+    if (usable) {
+      EXPECT_EQ(*usable, QRect(c.x, c.y, c.cx, c.cy));
+    }
   }
 }
 
