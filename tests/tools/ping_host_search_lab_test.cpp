@@ -242,12 +242,14 @@ TEST(HostSearchLab, APrefixTypedWithTheTargetSweepsExactlyThatSubnetWhateverTheC
   }
   EXPECT_EQ(lan.lab.NftCounters(lan.client, "vireo_sweep"), (std::vector<int>{0, 0, 0}));
 
-  // The mask list says /30 and "自動取得"; the typed /24 decides. Both sweeps
-  // at once: each takes 254 probes 100 ms apart.
+  // The mask list says /30 and "自動取得"; the typed /24 decides. One sweep
+  // after the other: two runs made within the same 50 ms share an echo
+  // identifier, and each would take the other's answers from the client's
+  // own addresses.
   RecordingWindow classC, classBWindow;
   StartPing(classC, settings, {"198.18.4.77/24", 0, 1, inet_addr("255.255.255.252")});
-  StartPing(classBWindow, settings, {"169.254.67.200/24", 0, 1, 0});
   EXPECT_EQ(classC.AwaitEnd(60000), std::optional<int32_t>(0));
+  StartPing(classBWindow, settings, {"169.254.67.200/24", 0, 1, 0});
   EXPECT_EQ(classBWindow.AwaitEnd(60000), std::optional<int32_t>(0));
   EXPECT_EQ(lan.lab.NftCounters(lan.client, "vireo_sweep"), (std::vector<int>{254, 254, 508}))
       << "exactly the two /24s, once each";
