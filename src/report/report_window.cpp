@@ -4,6 +4,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -24,7 +25,10 @@ std::optional<std::string> ReadAnswerLine() {
   pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {CurrentThreadQueue().WakeFd(), POLLIN, 0}};
   std::string line;
   for (;;) {
-    if (poll(waits, 2, -1) < 0) continue;
+    if (poll(waits, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;  // a failing poll would otherwise spin
+    }
     if (waits[1].revents != 0) return std::nullopt;
     char c = 0;
     const ssize_t n = ::read(STDIN_FILENO, &c, 1);
