@@ -10,6 +10,7 @@ set(VIREO_NET_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/datagram_classifier.cpp
   ${CMAKE_CURRENT_LIST_DIR}/icmp_result_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ipv4_address.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ip_address.cpp
   ${CMAKE_CURRENT_LIST_DIR}/socket_options.cpp
   ${CMAKE_CURRENT_LIST_DIR}/probe_socket.cpp
   ${CMAKE_CURRENT_LIST_DIR}/udp_probe_socket.cpp

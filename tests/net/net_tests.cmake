@@ -4,6 +4,7 @@ include(GoogleTest)
 # component links it.
 add_executable(net_tests
   ${CMAKE_CURRENT_LIST_DIR}/ipv4_address_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ip_address_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/icmp_result_text_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/socket_error_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tick_clock_test.cpp
