@@ -198,13 +198,18 @@ std::string Lab::NewNamespace(const std::string& name) {
   hosts_.push_back(Host{name, 0, ""});
   RunChecked({"ip", "-n", name, "link", "set", "lo", "up"});
   // Routers must answer every probe: no ICMP rate limit; no reverse-path
-  // filter dropping the responder's replies from other lab addresses; no IPv6
-  // chatter on lab links.
+  // filter dropping the responder's replies from other lab addresses. IPv6
+  // stays off on lab links until an address is given (no neighbour-discovery
+  // chatter), and then comes up at once: no duplicate-address wait, no router
+  // solicitations.
   WriteNetSysctls(name, {{"net/ipv4/icmp_ratelimit", "0"},
                          {"net/ipv4/icmp_msgs_per_sec", "1000000"},
                          {"net/ipv4/icmp_msgs_burst", "1000000"},
                          {"net/ipv4/conf/all/rp_filter", "0"},
                          {"net/ipv4/conf/default/rp_filter", "0"},
+                         {"net/ipv6/icmp/ratelimit", "0"},
+                         {"net/ipv6/conf/default/accept_dad", "0"},
+                         {"net/ipv6/conf/default/router_solicitations", "0"},
                          {"net/ipv6/conf/default/disable_ipv6", "1"}});
   return name;
 }
@@ -266,7 +271,13 @@ void Lab::AddAddress(const std::string& host, const std::string& cidr, const std
   Host& target = Find(host);
   const std::string device = interfaceName.empty() ? target.lastInterface : interfaceName;
   if (device.empty()) throw std::invalid_argument("host " + host + " has no interface yet");
-  Ip(host, {"address", "add", cidr, "dev", device});
+  if (cidr.find(':') == std::string::npos) {
+    Ip(host, {"address", "add", cidr, "dev", device});
+    return;
+  }
+  WriteNetSysctls(target.name, {{"net/ipv6/conf/" + device + "/accept_dad", "0"},
+                                {"net/ipv6/conf/" + device + "/disable_ipv6", "0"}});
+  Ip(host, {"address", "add", cidr, "dev", device, "nodad"});
 }
 
 void Lab::Route(const std::string& host, const std::string& destination, const std::string& via) {
@@ -278,7 +289,9 @@ void Lab::DefaultRoute(const std::string& host, const std::string& via) {
 }
 
 void Lab::EnableForwarding(const std::string& host) {
-  WriteNetSysctls(Find(host).name, {{"net/ipv4/ip_forward", "1"}, {"net/ipv4/conf/all/forwarding", "1"}});
+  WriteNetSysctls(Find(host).name, {{"net/ipv4/ip_forward", "1"},
+                                    {"net/ipv4/conf/all/forwarding", "1"},
+                                    {"net/ipv6/conf/all/forwarding", "1"}});
 }
 
 void Lab::Nft(const std::string& host, const std::string& ruleset) {

@@ -4,7 +4,7 @@
 // also when the test failed. Needs root (or CAP_SYS_ADMIN + CAP_NET_ADMIN) and
 // iproute2; tests start with LAB_REQUIRE() so they skip cleanly without them.
 //
-// Lab networks use 198.18.0.0/15 and have no link to the machine's own
+// Lab networks use 198.18.0.0/15 and 2001:db8:18::/48 and have no link to the machine's own
 // network: veth pairs are created straight inside the lab namespaces, never
 // in the machine's namespace.
 //
@@ -123,7 +123,8 @@ class Lab {
   std::string Lan(const std::vector<std::pair<std::string, std::string>>& hostsWithCidr);
 
   // Adds an address to the host's interface that was made last (or to the
-  // named interface).
+  // named interface). An IPv6 one ("2001:db8::1/64") also turns IPv6 on for
+  // that interface, usable at once (no duplicate-address detection).
   void AddAddress(const std::string& host, const std::string& cidr,
                   const std::string& interfaceName = "");
   void Route(const std::string& host, const std::string& destination, const std::string& via);
@@ -192,6 +193,10 @@ class Lab {
 // answers a destination it has no route for (e.g. 198.18.9.9) with network
 // unreachable every time (nft table "ip lab_router"; the kernel's own answer
 // is rate-limited machine-wide).
+// IPv6 runs beside it on the same links, 198.18.N.h as 2001:db8:18:N::h/64
+// (client 2001:db8:18::2, target 2001:db8:18:2::2), routed the same way; a
+// router answers a destination it has no route for (e.g. 2001:db8:18:9::9)
+// with no route to destination.
 struct ChainLab {
   ChainLab();
 
@@ -203,10 +208,19 @@ struct ChainLab {
   std::string router2Address = "198.18.1.2";     // router2 toward router1
   std::string router2FarAddress = "198.18.2.1";  // router2 toward the target
   std::string targetAddress = "198.18.2.2";
+  // The same places in IPv6, in canonical text.
+  std::string clientAddress6 = "2001:db8:18::2";
+  std::string router1Address6 = "2001:db8:18::1";
+  std::string router1FarAddress6 = "2001:db8:18:1::1";
+  std::string router2Address6 = "2001:db8:18:1::2";
+  std::string router2FarAddress6 = "2001:db8:18:2::1";
+  std::string targetAddress6 = "2001:db8:18:2::2";
 };
 
 // A client and `hostCount` hosts on one LAN 198.18.4.0/24 (a bridge in its
-// own namespace): client .1, hosts .10, .11, ... Each has eth0.
+// own namespace): client .1, hosts .10, .11, ... Each has eth0. In IPv6 the
+// LAN is 2001:db8:18:4::/64: client ::1, hosts ::10, ::11, ... (the same
+// digits, read as hex).
 struct LanLab {
   explicit LanLab(int hostCount = 3);
 
@@ -215,6 +229,8 @@ struct LanLab {
   std::string clientAddress = "198.18.4.1";
   std::vector<std::string> hosts;          // namespace names
   std::vector<std::string> hostAddresses;  // "198.18.4.10", ...
+  std::string clientAddress6 = "2001:db8:18:4::1";
+  std::vector<std::string> hostAddresses6;  // "2001:db8:18:4::10", ...
   std::string bridge;                      // the bridge's namespace
   int prefixLength = 24;
 };

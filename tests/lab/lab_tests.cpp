@@ -3,6 +3,7 @@
 #include "lab_network.h"
 #include "lab_process.h"
 #include "raw_probe.h"
+#include "support/thread_credentials.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -85,6 +86,57 @@ TEST(ChainLab, HopsMatchTraceroute) {
   EXPECT_TRUE(std::regex_search(trace, std::regex(" 3  198\\.18\\.2\\.2 "))) << trace;
 }
 
+// The same chain in IPv6, for ping as root (raw socket) and as nobody (ping
+// socket, allowed by the namespace's ping_group_range as for IPv4).
+TEST(ChainLab, IPv6RoutersAnswerHopLimitExceededAndTheTargetAnswersEcho) {
+  LAB_REQUIRE();
+  lab::ChainLab chain;
+  ASSERT_EQ(chain.lab.Run(chain.client, "sysctl -w net.ipv4.ping_group_range='65534 65534'"), 0);
+  struct Case {
+    std::string hops;
+    int status;
+    std::string expected;
+    std::string destination;
+  } cases[] = {
+      {"1", 1, "From " + chain.router1Address6 + " icmp_seq=1 Time exceeded: Hop limit", chain.targetAddress6},
+      {"2", 1, "From " + chain.router2Address6 + " icmp_seq=1 Time exceeded: Hop limit", chain.targetAddress6},
+      {"3", 0, "64 bytes from " + chain.targetAddress6 + ": icmp_seq=1 ttl=62", chain.targetAddress6},
+      {"64", 1, "From " + chain.router1Address6 + " icmp_seq=1 Destination unreachable: No route",
+       "2001:db8:18:9::9"},
+      {"64", 0, "64 bytes from " + chain.router1FarAddress6, chain.router1FarAddress6},
+      {"64", 0, "64 bytes from " + chain.router2FarAddress6, chain.router2FarAddress6},
+  };
+  for (const bool unprivileged : {false, true}) {
+    for (const auto& c : cases) {
+      const std::string args = "-6 -n -c1 -W1 -t" + c.hops + " " + c.destination;
+      const std::string command = unprivileged ? vireo::testing::AsNobody("ping", args) : "ping " + args;
+      EXPECT_EQ(chain.lab.Run(chain.client, command), c.status) << command;
+      EXPECT_NE(chain.lab.LastOutput().find(c.expected), std::string::npos)
+          << command << ":\n" << chain.lab.LastOutput();
+    }
+  }
+  const std::string output =
+      chain.lab.Output(chain.client, "ping -6 -n -c30 -i0.002 -W1 -t1 " + chain.targetAddress6);
+  EXPECT_NE(output.find("30 packets transmitted, 0 received, +30 errors"), std::string::npos)
+      << "every probe answered, no rate limit:\n" << output;
+}
+
+TEST(ChainLab, IPv6HopsMatchTracerouteAndTracepath) {
+  LAB_REQUIRE();
+  lab::ChainLab chain;
+  const std::string hops = " 1  2001:db8:18::1 [^\\n]*\n 2  2001:db8:18:1::2 [^\\n]*\n 3  2001:db8:18:2::2 ";
+  const std::string icmp =
+      chain.lab.Output(chain.client, "traceroute -6 -I -n -q1 -w1 -m4 " + chain.targetAddress6);
+  EXPECT_TRUE(std::regex_search(icmp, std::regex(hops))) << icmp;
+  const std::string udp = chain.lab.Output(
+      chain.client, vireo::testing::AsNobody("traceroute", "-6 -n -q1 -w1 -m4 " + chain.targetAddress6));
+  EXPECT_TRUE(std::regex_search(udp, std::regex(hops))) << udp;
+  const std::string path = chain.lab.Output(
+      chain.client, vireo::testing::AsNobody("tracepath", "-6 -n -m4 " + chain.targetAddress6));
+  EXPECT_TRUE(std::regex_search(path, std::regex(" 2:  2001:db8:18:1::2 "))) << path;
+  EXPECT_TRUE(std::regex_search(path, std::regex(" 3:  2001:db8:18:2::2 .*reached"))) << path;
+}
+
 TEST(ChainLab, MachineNetworkIsOutOfReach) {
   LAB_REQUIRE();
   const std::string machineLinks = lab::RunCommand({"ip", "-o", "link", "show"}, 10s).output;
@@ -157,6 +209,20 @@ TEST(LanLab, EveryHostAnswersOnTheLan) {
   for (const auto& address : lan.hostAddresses) targets += " " + address;
   EXPECT_EQ(lan.lab.Run(lan.client, "fping -q -r0 -t500" + targets), 0) << lan.lab.LastOutput();
   EXPECT_EQ(lan.lab.Run(lan.client, "ping -n -c1 -W1 198.18.4.99"), 1) << "nobody at .99";
+}
+
+TEST(LanLab, EveryHostAnswersOnTheLanInIPv6) {
+  LAB_REQUIRE();
+  lab::LanLab lan(3);
+  std::string targets;
+  for (const auto& address : lan.hostAddresses6) targets += " " + address;
+  EXPECT_EQ(lan.lab.Run(lan.client, "fping -6 -q -r0 -t500" + targets), 0) << lan.lab.LastOutput();
+  EXPECT_EQ(lan.lab.Run(lan.client, "ping -6 -n -c1 -W1 2001:db8:18:4::99"), 1) << "nobody at ::99";
+  // The hosts and the client itself answer the all-nodes address on the link.
+  const std::string output = lan.lab.Output(lan.client, "ping -6 -n -w1 -i0.6 ff02::1%eth0");
+  const std::regex answer("64 bytes from fe80::[0-9a-f:]+%eth0: icmp_seq=1 ");
+  EXPECT_EQ(std::distance(std::sregex_iterator(output.begin(), output.end(), answer), std::sregex_iterator()), 4)
+      << output;
 }
 
 TEST(Lab, RemovesEverythingItMade) {

@@ -18,6 +18,16 @@ ChainLab::ChainLab() {
   lab.Route(router1, "198.18.2.0/24", router2Address);
   lab.Route(router2, "198.18.0.0/24", router1FarAddress);
   lab.DefaultRoute(target, router2FarAddress);
+  lab.AddAddress(client, clientAddress6 + "/64", "eth0");
+  lab.AddAddress(router1, router1Address6 + "/64", "eth0");
+  lab.AddAddress(router1, router1FarAddress6 + "/64", "eth1");
+  lab.AddAddress(router2, router2Address6 + "/64", "eth0");
+  lab.AddAddress(router2, router2FarAddress6 + "/64", "eth1");
+  lab.AddAddress(target, targetAddress6 + "/64", "eth0");
+  lab.DefaultRoute(client, router1Address6);
+  lab.Route(router1, "2001:db8:18:2::/64", router2Address6);
+  lab.Route(router2, "2001:db8:18::/64", router1FarAddress6);
+  lab.DefaultRoute(target, router2FarAddress6);
   // A router's own "no route" answer is throttled by a machine-wide limit
   // (net.ipv4.route.error_cost, not per namespace) that any other ICMP error
   // to the same client drains; an nft reject is not, so tests get every one.
@@ -47,6 +57,11 @@ LanLab::LanLab(int hostCount) {
     members.emplace_back(hosts.back(), hostAddresses.back() + "/" + std::to_string(prefixLength));
   }
   bridge = lab.Lan(members);
+  lab.AddAddress(client, clientAddress6 + "/64");
+  for (int i = 0; i < hostCount; ++i) {
+    hostAddresses6.push_back("2001:db8:18:4::" + std::to_string(10 + i));
+    lab.AddAddress(hosts[i], hostAddresses6.back() + "/64");
+  }
 }
 
 }  // namespace lab
