@@ -1,5 +1,9 @@
 #include "ui/result_list_view.h"
 
+#include <algorithm>
+#include <map>
+#include <utility>
+
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
@@ -7,7 +11,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 
 #include "ui/cp932_text.h"
 #include "ui/log_layout.h"
@@ -22,11 +28,45 @@ namespace {
 // clicked.
 constexpr int kHitTestX = 8;
 
+// Rows arriving faster than this are shown together.
+constexpr qint64 kShowIntervalMs = 100;
+
+// The tree view measures its first row again at every layout, that is with
+// every appended row, and measuring lays out each cell's text. A cell's size
+// is kept while its text, icon and font stay the same.
+class RowDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const bool icon = index.data(Qt::DecorationRole).isValid();
+    Measured& kept = measured_[index.column()];
+    if (!kept.size.isValid() || kept.text != text || kept.icon != icon || kept.font != option.font ||
+        kept.decorationSize != option.decorationSize) {
+      kept = {text, icon, option.font, option.decorationSize,
+              QStyledItemDelegate::sizeHint(option, index)};
+    }
+    return kept.size;
+  }
+
+ private:
+  struct Measured {
+    QString text;
+    bool icon = false;
+    QFont font;
+    QSize decorationSize;
+    QSize size;
+  };
+  mutable std::map<int, Measured> measured_;
+};
+
 }  // namespace
 
 ResultListView::ResultListView(MainWindowActions& window, QWidget* parent)
     : QTreeView(parent), window_(window) {
   setModel(&model_);
+  setItemDelegate(new RowDelegate(this));
   setRootIsDecorated(false);
   setItemsExpandable(false);
   setUniformRowHeights(true);
@@ -43,6 +83,8 @@ ResultListView::ResultListView(MainWindowActions& window, QWidget* parent)
   // Anything but an appended row lays out and paints the whole list.
   connect(&model_, &QAbstractItemModel::modelReset, this, [this] { shownRows_ = -1; });
   connect(&model_, &QAbstractItemModel::layoutChanged, this, [this] { shownRows_ = -1; });
+  showTimer_.setSingleShot(true);
+  connect(&showTimer_, &QTimer::timeout, this, &ResultListView::ShowAppendedRows);
   UpdateCursor();
 }
 
@@ -68,18 +110,31 @@ void ResultListView::ClearRows() {
 
 void ResultListView::AppendRow(const ResultRow& row, ToolMode mode) {
   const int position = model_.AppendRow(row, mode);
-  if (!appendPending_) {
-    appendPending_ = true;
-    QMetaObject::invokeMethod(this, &ResultListView::ShowAppendedRows, Qt::QueuedConnection);
+  if (!showTimer_.isActive()) {
+    // Rows streaming in are shown a few times a second, not with a paint
+    // each; a row after a pause is shown at once.
+    const qint64 since = lastShown_.isValid() ? lastShown_.elapsed() : kShowIntervalMs;
+    showTimer_.start(static_cast<int>(std::clamp<qint64>(kShowIntervalMs - since, 0, kShowIntervalMs)));
   }
   if (position == 0) UpdateCursor();
 }
 
 void ResultListView::ShowAppendedRows() {
-  if (!appendPending_) return;
-  appendPending_ = false;
+  showTimer_.stop();
+  lastShown_.start();
   executeDelayedItemsLayout();
+  PaintAppendedRows();
   if (RowCount() > 0) scrollTo(model_.index(RowCount() - 1, 0));
+}
+
+void ResultListView::PaintAppendedRows() {
+  const int first = std::exchange(unpaintedRow_, -1);
+  const int count = RowCount();
+  if (first < 0 || first >= count) return;
+  const QRect top = visualRect(model_.index(first, 0));
+  const QRect bottom = visualRect(model_.index(count - 1, 0));
+  viewport()->update(QRect(0, top.top(), viewport()->width(), bottom.bottom() - top.top() + 1));
+  verticalScrollBar()->update();
 }
 
 void ResultListView::doItemsLayout() {
@@ -87,22 +142,34 @@ void ResultListView::doItemsLayout() {
   const int count = RowCount();
   shownRows_ = count;
   if (first <= 0 || count <= first || !isVisible()) {
+    unpaintedRow_ = -1;
     QTreeView::doItemsLayout();
     return;
   }
-  // The tree view repaints all of its rows after a layout; only the appended
-  // ones are new. (Scrolling them into view moves the rest without a repaint.)
-  viewport()->setAttribute(Qt::WA_UpdatesDisabled, true);
+  // The tree view repaints all of its rows, its header and its scroll bar
+  // after a layout; only the appended rows are new, and they are painted
+  // when they are shown. (Scrolling them into view moves the rest without a
+  // repaint.)
+  QWidget* const quiet[] = {viewport(), header()->viewport(), verticalScrollBar()};
+  for (QWidget* widget : quiet) widget->setAttribute(Qt::WA_UpdatesDisabled, true);
   QTreeView::doItemsLayout();
-  viewport()->setAttribute(Qt::WA_UpdatesDisabled, false);
-  const QRect top = visualRect(model_.index(first, 0));
-  const QRect bottom = visualRect(model_.index(count - 1, 0));
-  viewport()->update(QRect(0, top.top(), viewport()->width(), bottom.bottom() - top.top() + 1));
+  for (QWidget* widget : quiet) widget->setAttribute(Qt::WA_UpdatesDisabled, false);
+  unpaintedRow_ = unpaintedRow_ < 0 ? first : std::min(unpaintedRow_, first);
+  if (!showTimer_.isActive()) PaintAppendedRows();
+}
+
+void ResultListView::verticalScrollbarValueChanged(int value) {
+  // The base class asks the display server where the pointer is, a round
+  // trip for every scrolled row, to update the row under it; with the
+  // pointer elsewhere there is none.
+  if (viewport()->underMouse()) QTreeView::verticalScrollbarValueChanged(value);
 }
 
 void ResultListView::SortRows(int column) {
   if (window_.RunActive() || RowCount() < 2) return;
   if (window_.CurrentMode() == kNameLookup && column == 0) return;
+  // The rows shown so far are scrolled to before the order changes.
+  if (showTimer_.isActive()) ShowAppendedRows();
   WaitCursor wait;
   descending_ = column == sortColumn_ ? !descending_ : false;
   sortColumn_ = column;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QTreeView>
 
 #include "ui/popup_menu.h"
@@ -28,7 +30,8 @@ class ResultListView : public QTreeView {
   // Run start: empties the list and the store together.
   void ClearRows();
   // A delivered row: stored while the store has room, shown and scrolled to
-  // with the next paint, so rows arriving together cost one repaint.
+  // with the next paint, or within a tenth of a second of the rows shown
+  // before it, so rows arriving together cost one repaint.
   void AppendRow(const ResultRow& row, ToolMode mode);
 
   // A header click; also the run end with column 0 after ResetSortColumn.
@@ -65,11 +68,13 @@ class ResultListView : public QTreeView {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void doItemsLayout() override;
+  void verticalScrollbarValueChanged(int value) override;
 
  private:
   // Lays out and paints only the rows appended since the last layout, then
   // scrolls to the last row.
   void ShowAppendedRows();
+  void PaintAppendedRows();
 
   MainWindowActions& window_;
   ResultListModel model_;
@@ -77,8 +82,10 @@ class ResultListView : public QTreeView {
   bool descending_ = false;
   RowMenuTarget menuTarget_;
   PopupRunner popupRunner_ = RunPopupMenu;
-  int shownRows_ = 0;           // rows the view has laid out
-  bool appendPending_ = false;  // rows appended, not yet laid out
+  int shownRows_ = 0;      // rows the view has laid out
+  int unpaintedRow_ = -1;  // first row laid out but not painted yet
+  QTimer showTimer_;       // runs while appended rows wait to be shown
+  QElapsedTimer lastShown_;
 };
 
 }  // namespace vireo
