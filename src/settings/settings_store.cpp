@@ -52,11 +52,19 @@ void SettingsStore::OverrideForReading(std::string_view section, std::string_vie
 
 void SettingsStore::WriteString(std::string_view section, std::string_view key,
                                 std::string_view value) const {
-  // A value is one line: a pasted line break must not start keys or
-  // sections of its own.
-  value = value.substr(0, value.find_first_of("\r\n"));
+  WriteStrings(section, {{std::string(key), std::string(value)}});
+}
+
+void SettingsStore::WriteStrings(std::string_view section,
+                                 const std::vector<std::pair<std::string, std::string>>& values) const {
   const int error = EditFileContents(path_, [&](const std::string& text) {
-    return SetIniValue(text, section, key, value);
+    std::string edited = text;
+    for (const auto& [key, value] : values) {
+      // A value is one line: a pasted line break must not start keys or
+      // sections of its own.
+      edited = SetIniValue(edited, section, key, std::string_view(value).substr(0, value.find_first_of("\r\n")));
+    }
+    return edited;
   });
   if (error != 0 && !failure_->reported.exchange(true) && failure_->handler) {
     failure_->handler(path_, error);

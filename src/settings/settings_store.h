@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // The INI file that holds every setting. Nothing is cached: every operation
 // reads or rewrites the file itself, so a value written by a dialog reaches
@@ -36,6 +38,9 @@ class SettingsStore {
                          std::string_view defaultValue = {}) const;
   void WriteString(std::string_view section, std::string_view key,
                    std::string_view value) const;
+  // Keys of one section written together, with one rewrite of the file.
+  void WriteStrings(std::string_view section,
+                    const std::vector<std::pair<std::string, std::string>>& values) const;
 
   // A value that this store's reads (and its copies') return instead of the
   // file's, for one run set up on the command line; never written.

@@ -1,5 +1,7 @@
 #include "ui/cvireo_dlg.h"
 
+#include <utility>
+
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -62,7 +64,10 @@ CVireoDlg::CVireoDlg(SettingsStore& settings, ToolFactory tools,
       logServices_(std::make_unique<QtLogExportServices>()) {
   setObjectName(QStringLiteral("CVireoDlg"));
   setWindowTitle(QStringLiteral("Vireo Ver1.0"));
-  setWindowIcon(ApplicationIcon());
+  // Decoding and handing over every size of the icon costs a good part of
+  // the start: the window opens with the small ones and is given the rest
+  // after its first paint.
+  setWindowIcon(SmallApplicationIcon());
   setAttribute(Qt::WA_AlwaysShowToolTips);
   setFont(DialogFont(kPointSize));
   setSizeGripEnabled(false);
@@ -268,10 +273,24 @@ void CVireoDlg::RestorePlacement() {
 void CVireoDlg::SavePlacement() {
   if (isMinimized() || isMaximized()) return;
   const QRect client = geometry();
-  settings_.WriteString(kInterfaceSection, "x", std::to_string(client.x()));
-  settings_.WriteString(kInterfaceSection, "y", std::to_string(client.y()));
-  settings_.WriteString(kInterfaceSection, "cx", std::to_string(client.width()));
-  settings_.WriteString(kInterfaceSection, "cy", std::to_string(client.height()));
+  settings_.WriteStrings(kInterfaceSection, {{"x", std::to_string(client.x())},
+                                             {"y", std::to_string(client.y())},
+                                             {"cx", std::to_string(client.width())},
+                                             {"cy", std::to_string(client.height())}});
+}
+
+void CVireoDlg::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  if (!std::exchange(fullIconPending_, false)) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        const QIcon icon = ApplicationIcon();
+        setWindowIcon(icon);
+        // The program's other windows take theirs from the application.
+        QGuiApplication::setWindowIcon(icon);
+      },
+      Qt::QueuedConnection);
 }
 
 void CVireoDlg::showEvent(QShowEvent* event) {

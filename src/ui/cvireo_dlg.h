@@ -114,6 +114,7 @@ class CVireoDlg : public QDialog, public ToolWindow, public MainWindowActions {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
@@ -158,6 +159,7 @@ class CVireoDlg : public QDialog, public ToolWindow, public MainWindowActions {
   std::optional<int> maskBeforeRun_;  // the mask list's entry while a typed prefix shows
   bool closePending_ = false;                  // closed during a run: close at its end
   bool firstShow_ = true;
+  bool fullIconPending_ = true;  // the icon's small sizes only, until the first paint
 
   std::map<int, QWidget*> controls_;
   std::map<int, QPushButton*> modeButtons_;

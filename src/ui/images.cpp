@@ -52,6 +52,14 @@ QString LampImageName(LampImage image) {
   return {};
 }
 
+QIcon ApplicationIconUpTo(int largestSide) {
+  QIcon icon;
+  for (int side : {16, 24, 32, 48, 64, 128, 256}) {
+    if (side <= largestSide) icon.addPixmap(ResourcePixmap(QStringLiteral("icon128-vireo-%1.png").arg(side)));
+  }
+  return icon;
+}
+
 }  // namespace
 
 QIcon ModeButtonIcon(ToolMode mode, bool selected) {
@@ -72,13 +80,12 @@ QPixmap LampPixmap(LampImage image, int side, qreal devicePixelRatio) {
 }
 
 QIcon ApplicationIcon() {
-  static const QIcon icon = [] {
-    QIcon made;
-    for (int side : {16, 24, 32, 48, 64, 128, 256}) {
-      made.addPixmap(ResourcePixmap(QStringLiteral("icon128-vireo-%1.png").arg(side)));
-    }
-    return made;
-  }();
+  static const QIcon icon = ApplicationIconUpTo(256);
+  return icon;
+}
+
+QIcon SmallApplicationIcon() {
+  static const QIcon icon = ApplicationIconUpTo(48);
   return icon;
 }
 

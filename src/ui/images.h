@@ -25,8 +25,10 @@ QIcon LampIcon(LampImage image);
 // drawn.
 QPixmap LampPixmap(LampImage image, int side, qreal devicePixelRatio = 1.0);
 
-// The program icon (icon 128) at the usual sizes, and at one size.
+// The program icon (icon 128) at the usual sizes, at those a title bar and
+// a task list use (up to 48 pixels), and at one size.
 QIcon ApplicationIcon();
+QIcon SmallApplicationIcon();
 QPixmap ApplicationIconPixmap(int side);
 
 }  // namespace vireo

@@ -29,9 +29,9 @@ QStringList RememberedHistory(QStringList history, const QString& text) {
 }
 
 void SaveInputHistory(const SettingsStore& store, const QStringList& history) {
-  for (int i = 0; i < history.size(); ++i) {
-    store.WriteString(kSection, KeyOf(i), history[i].toStdString());
-  }
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (int i = 0; i < history.size(); ++i) entries.emplace_back(KeyOf(i), history[i].toStdString());
+  store.WriteStrings(kSection, entries);
 }
 
 }  // namespace vireo

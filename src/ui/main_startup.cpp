@@ -60,7 +60,8 @@ int RunVireo(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vireo"));
   QApplication::setDesktopFileName(QStringLiteral("vireo"));
-  QApplication::setWindowIcon(ApplicationIcon());
+  // The main window hands on every size after its first paint.
+  QApplication::setWindowIcon(SmallApplicationIcon());
   QApplication::setFont(DialogFont(10));
   InstallQtTranslations(app);
 

@@ -2,12 +2,12 @@
 
 namespace vireo {
 
-ResultStore::ResultStore() : entries_(std::make_unique<ResultRow[]>(kCapacity)) {}
+ResultStore::ResultStore() { entries_.reserve(kCapacity); }
 
 const ResultRow* ResultStore::Append(const ResultRow& row) {
   if (Full()) return nullptr;
-  entries_[count_] = row;
-  return &entries_[count_++];
+  entries_.push_back(row);
+  return &entries_.back();
 }
 
 }  // namespace vireo

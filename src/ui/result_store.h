@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstring>
-#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "workers/result_row.h"
 
@@ -15,21 +15,23 @@ class ResultStore {
   static constexpr int kCapacity = kMaxRowsPerRun;
 
   ResultStore();
+  ResultStore(const ResultStore&) = delete;
+  ResultStore& operator=(const ResultStore&) = delete;
 
-  int Count() const { return count_; }
-  bool Full() const { return count_ >= kCapacity; }
+  int Count() const { return static_cast<int>(entries_.size()); }
+  bool Full() const { return Count() >= kCapacity; }
   // Copies the row into the next entry; nullptr when the store is full.
   const ResultRow* Append(const ResultRow& row);
-  void Clear() { count_ = 0; }
+  void Clear() { entries_.clear(); }
   // Entry 0 .. Count()-1, the rows in the order they arrived.
   const ResultRow& At(int index) const { return entries_[index]; }
-  const ResultRow* begin() const { return entries_.get(); }
-  const ResultRow* end() const { return entries_.get() + count_; }
+  const ResultRow* begin() const { return entries_.data(); }
+  const ResultRow* end() const { return entries_.data() + entries_.size(); }
 
  private:
-  // Allocated once, so entry addresses stay valid while list items hold them.
-  std::unique_ptr<ResultRow[]> entries_;
-  int count_ = 0;
+  // Room for every entry is reserved at once, so entry addresses stay valid
+  // while list items hold them; the memory is touched only as rows arrive.
+  std::vector<ResultRow> entries_;
 };
 
 // A row text up to its terminator, never past its field even when the

@@ -145,6 +145,8 @@ TEST_F(SettingsStoreTest, WritingKeepsEveryOtherKeyAndSection) {
   store_.WriteString("C", "name", "値");
   EXPECT_EQ(ReadText(file_), "[A]\nx=9\ny=2\nz=4\n[B]\nx=3\n[C]\nname=値\n");
   EXPECT_EQ(store_.ReadString("C", "name"), "値");
+  store_.WriteStrings("B", {{"y", "5"}, {"x", "6\n[A]\nx=0"}});
+  EXPECT_EQ(ReadText(file_), "[A]\nx=9\ny=2\nz=4\n[B]\nx=6\ny=5\n[C]\nname=値\n");
 }
 
 TEST_F(SettingsStoreTest, WriteIntoReadOnlyFolderLeavesTheFileAsItWas) {
