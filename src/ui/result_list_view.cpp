@@ -29,7 +29,7 @@ namespace {
 constexpr int kHitTestX = 8;
 
 // Rows arriving faster than this are shown together.
-constexpr qint64 kShowIntervalMs = 100;
+constexpr qint64 kShowIntervalMs = 200;
 
 // The tree view measures its first row again at every layout, that is with
 // every appended row, and measuring lays out each cell's text. A cell's size

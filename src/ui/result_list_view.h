@@ -30,7 +30,7 @@ class ResultListView : public QTreeView {
   // Run start: empties the list and the store together.
   void ClearRows();
   // A delivered row: stored while the store has room, shown and scrolled to
-  // with the next paint, or within a tenth of a second of the rows shown
+  // with the next paint, or within a fifth of a second of the rows shown
   // before it, so rows arriving together cost one repaint.
   void AppendRow(const ResultRow& row, ToolMode mode);
 
