@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 // The pictures compiled in from resources/images/.
@@ -7,5 +8,7 @@ namespace vireo {
 
 // The resource path of a picture file such as "lamp-off.png".
 QString ImageResourcePath(const QString& file);
+// A picture file read as PNG ("@2x" files with device pixel ratio 2).
+QImage ReadImageResource(const QString& file);
 
 }  // namespace vireo

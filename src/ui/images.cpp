@@ -1,5 +1,6 @@
 #include "ui/images.h"
 
+#include <QPixmapCache>
 #include <QString>
 
 #include "ui/image_resources.h"
@@ -7,7 +8,14 @@
 namespace vireo {
 namespace {
 
-QPixmap ResourcePixmap(const QString& file) { return QPixmap(ImageResourcePath(file)); }
+QPixmap ResourcePixmap(const QString& file) {
+  QPixmap pixmap;
+  if (!QPixmapCache::find(file, &pixmap)) {
+    pixmap = QPixmap::fromImage(ReadImageResource(file));
+    QPixmapCache::insert(file, pixmap);
+  }
+  return pixmap;
+}
 
 // The picture and its double-density twin; an "@2x" file loads with device
 // pixel ratio 2.

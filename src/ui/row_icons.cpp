@@ -9,8 +9,6 @@
 namespace vireo {
 namespace {
 
-QImage ResourceImage(const QString& file) { return QImage(ImageResourcePath(file)); }
-
 // The cursor's hot spot is the arrow's tip, the image's top-left pixel.
 constexpr int kCursorHotX = 0;
 constexpr int kCursorHotY = 0;
@@ -23,7 +21,7 @@ const QIcon& RowIcon(int state) {
   static const std::array<QIcon, kRowIconCount> icons = [] {
     std::array<QIcon, kRowIconCount> made;
     for (int ratio : {1, 2}) {
-      const QImage strip = ResourceImage(ratio == 1 ? QStringLiteral("bitmap131-row-icons.png")
+      const QImage strip = ReadImageResource(ratio == 1 ? QStringLiteral("bitmap131-row-icons.png")
                                                     : QStringLiteral("bitmap131-row-icons@2x.png"));
       if (strip.isNull()) continue;
       const int side = kRowIconSize * ratio;
@@ -45,7 +43,7 @@ QPixmap RowIconPixmap(int state, qreal devicePixelRatio) {
 }
 
 QPixmap ListCursorPixmap() {
-  return QPixmap::fromImage(ResourceImage(QStringLiteral("cursor104-list.png")));
+  return QPixmap::fromImage(ReadImageResource(QStringLiteral("cursor104-list.png")));
 }
 
 const QCursor& ListCursor() {
