@@ -9,8 +9,6 @@
 namespace vireo {
 namespace {
 
-constexpr int kMaxPorts = 3000;
-
 const QStringList kValueOptions = {"report", "count", "format", "ports", "interface"};
 const QStringList kFlagOptions = {"udp", "yes"};
 
@@ -101,7 +99,7 @@ ReportRequest ParseReportArguments(const QStringList& arguments) {
   }
 
   if (parser.isSet("count")) {
-    const SettingKey& key = *FindSettingKey(kPingSettings, "TestCount");
+    const SettingKey& key = ping_settings::kTestCount;
     const std::optional<int> count = WholeNumber(parser.value("count"));
     if (!count || *count < key.minimum || *count > key.maximum) {
       return Error("--count " + Quoted(parser.value("count")) + ": a whole number from " +
@@ -111,16 +109,16 @@ ReportRequest ParseReportArguments(const QStringList& arguments) {
   }
 
   if (parser.isSet("ports")) {
-    const SettingKey& key = *FindSettingKey(kPortScanSettings, "StartPort");
+    const SettingKey& key = port_scan_settings::kStartPort;
     const std::optional<PortRange> ports = ParsePorts(parser.value("ports"));
     const auto inRange = [&](int port) { return port >= key.minimum && port <= key.maximum; };
     if (!ports || !inRange(ports->from) || !inRange(ports->to)) {
       return Error("--ports " + Quoted(parser.value("ports")) + ": FROM-TO, ports " +
                    std::to_string(key.minimum) + " to " + std::to_string(key.maximum));
     }
-    if (std::abs(ports->to - ports->from) + 1 > kMaxPorts) {
+    if (std::abs(ports->to - ports->from) + 1 > port_scan_settings::kMostPortsPerRun) {
       return Error("--ports " + Quoted(parser.value("ports")) + ": at most " +
-                   std::to_string(kMaxPorts) + " ports in one run");
+                   std::to_string(port_scan_settings::kMostPortsPerRun) + " ports in one run");
     }
     options.startPort = ports->from;
     options.endPort = ports->to;

@@ -112,15 +112,15 @@ class Progress {
 std::optional<std::string> PrepareRun(const ReportOptions& options, SettingsStore& settings,
                                       ToolParameters& parameters) {
   if (options.count) {
-    settings.OverrideForReading(kPingSettings.name, "TestCount", std::to_string(*options.count));
+    settings.OverrideForReading(ping_settings::kTestCount, std::to_string(*options.count));
   }
   if (options.startPort) {
-    settings.OverrideForReading(kPortScanSettings.name, "StartPort", std::to_string(*options.startPort));
-    settings.OverrideForReading(kPortScanSettings.name, "EndPort", std::to_string(*options.endPort));
+    settings.OverrideForReading(port_scan_settings::kStartPort, std::to_string(*options.startPort));
+    settings.OverrideForReading(port_scan_settings::kEndPort, std::to_string(*options.endPort));
   }
-  if (options.udp) settings.OverrideForReading(kPortScanSettings.name, "TCP Mode", "0");
+  if (options.udp) settings.OverrideForReading(port_scan_settings::kTcpMode, "0");
   if (options.mode == kHostSearch && !options.subnetMask &&
-      settings.ReadInt(kMltPingSettings.name, "HostForm", 1) == 0) {
+      settings.Read(mlt_ping_settings::kHostForm) == 0) {
     // The window asks for a mask in this form too; it has no automatic one.
     return "the stored host search takes the network address with its mask: ADDRESS/MASK";
   }
@@ -161,7 +161,7 @@ std::string Output(const RunRecord& run, ReportFormat format, const SettingsStor
   switch (format) {
     case ReportFormat::kText:
       return ReportText(run, isatty(STDOUT_FILENO) != 0 ||
-                                 settings.ReadInt(kLogSection, kLogUtf8Key, 0) != 0);
+                                 settings.Read(kLogUtf8) != 0);
     case ReportFormat::kCsv: return FormatRunCsv(run);
     case ReportFormat::kJson: return FormatRunJson(run);
   }

@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include <memory>
+#include <span>
 
 #include "net/ipv4_address.h"
 #include "net/probe_layer.h"
@@ -11,15 +12,15 @@
 namespace vireo {
 namespace {
 
-const SettingsSection* SectionFor(ToolMode mode) {
+std::span<const SettingKey> KeysOf(ToolMode mode) {
   switch (mode) {
-    case kConnectionTest: return &kPingSettings;
-    case kHostSearch: return &kMltPingSettings;
-    case kRouteTrace: return &kTrouteSettings;
-    case kServiceSearch: return &kPortScanSettings;
+    case kConnectionTest: return ping_settings::kKeys;
+    case kHostSearch: return mlt_ping_settings::kKeys;
+    case kRouteTrace: return troute_settings::kKeys;
+    case kServiceSearch: return port_scan_settings::kKeys;
     case kNameLookup: break;
   }
-  return nullptr;
+  return {};
 }
 
 }  // namespace
@@ -27,11 +28,8 @@ const SettingsSection* SectionFor(ToolMode mode) {
 std::vector<NamedValue> SettingsUsed(ToolMode mode, const SettingsStore& settings,
                                      uint32_t subnetMask) {
   std::vector<NamedValue> used;
-  if (const SettingsSection* section = SectionFor(mode)) {
-    for (const SettingKey& key : section->keys) {
-      used.push_back({std::string(key.key),
-                      int64_t{settings.ReadInt(section->name, key.key, key.defaultValue)}});
-    }
+  for (const SettingKey& key : KeysOf(mode)) {
+    used.push_back({std::string(key.key), int64_t{settings.Read(key)}});
   }
   if (mode == kHostSearch) {
     used.push_back({"mask", subnetMask == 0 ? std::string("auto") : FormatDottedAddress(subnetMask)});
@@ -41,7 +39,7 @@ std::vector<NamedValue> SettingsUsed(ToolMode mode, const SettingsStore& setting
 
 SocketKind ProbeSocketsFor(ToolMode mode, const SettingsStore& settings, uint32_t interfaceAddress) {
   const bool udpSearch =
-      mode == kServiceSearch && settings.ReadInt(kPortScanSettings.name, "TCP Mode", 1) == 0;
+      mode == kServiceSearch && settings.Read(port_scan_settings::kTcpMode) == 0;
   ProbeUse use = ProbeUse::kEcho;
   if (mode == kNameLookup) return SocketKind::kNone;
   if (mode == kRouteTrace) use = ProbeUse::kEchoAndUdp;

@@ -53,7 +53,8 @@ const std::vector<SpinAccel>& DefaultSpinAccel() {
 }
 
 int ParsePortText(std::string_view text) {
-  return std::clamp(ParseLeadingDecimal(text), kMinPort, kMaxPort);
+  return std::clamp(ParseLeadingDecimal(text), port_scan_settings::kLowestPort,
+                    port_scan_settings::kHighestPort);
 }
 
 int ApplyPortSpan(int setPort, int otherPort) {

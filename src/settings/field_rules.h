@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/setting_keys.h"
+
 // The rules by which the settings dialogs read and correct numeric input,
 // kept apart from the widgets so each can be checked on its own.
 namespace vireo {
@@ -37,10 +39,9 @@ const std::vector<SpinAccel>& DefaultSpinAccel();
 
 // Service-search ports: the spins hold port - 32767, so that the 16-bit
 // positions -32766..32767 cover the ports 1..65534.
-inline constexpr int kMinPort = 1;
-inline constexpr int kMaxPort = 65534;
 inline constexpr int kPortOffset = 32767;
-inline constexpr int kMaxPortSpan = 2999;
+// Two ports this far apart give a range the engine probes whole.
+inline constexpr int kMaxPortSpan = port_scan_settings::kMostPortsPerRun - 1;
 
 inline int PortToPosition(int port) { return port - kPortOffset; }
 inline int PositionToPort(int position) { return position + kPortOffset; }

@@ -6,17 +6,15 @@
 #include <QRadioButton>
 
 namespace vireo {
-namespace {
 
-constexpr int kTimeout = 5, kHostForm = 1, kErrorDisplay = 1, kTimeoutDisplay = 0, kNsLookup = 1;
-
-}  // namespace
+using namespace mlt_ping_settings;
 
 MltPingSettingsDialog::MltPingSettingsDialog(const SettingsStore& store, HelpRequest help,
                                              QWidget* parent)
-    : SettingsDialog(store, "MltPingSettings", kTemplate, QStringLiteral("ホスト検索 動作設定"),
+    : SettingsDialog(store, kTemplate, QStringLiteral("ホスト検索 動作設定"),
                      203, 119, std::move(help), parent) {
-  timeout_ = AddField(1011, {62, 11, 25, 12}, 1012, {89, 11, 18, 12}, 1, 600, DefaultSpinAccel());
+  timeout_ = AddField(1011, {62, 11, 25, 12}, 1012, {89, 11, 18, 12}, kTimeout,
+                      DefaultSpinAccel());
   hostNetwork_ = AddRadio(1041, QStringLiteral("指定したホストが属するネットワーク"), {15, 43, 123, 9});
   networkAddress_ =
       AddRadio(1042, QStringLiteral("直接ネットワークアドレスを指定する"), {15, 55, 124, 8});
@@ -35,30 +33,30 @@ MltPingSettingsDialog::MltPingSettingsDialog(const SettingsStore& store, HelpReq
 }
 
 void MltPingSettingsDialog::Load() {
-  ShowStored(*timeout_, ReadKey("Timeout", kTimeout));
-  const bool hostForm = ReadKey("HostForm", kHostForm) != 0;
+  ShowStored(*timeout_, ReadKey(kTimeout));
+  const bool hostForm = ReadKey(kHostForm) != 0;
   hostNetwork_->setChecked(hostForm);
   networkAddress_->setChecked(!hostForm);
-  hideErrors_->setChecked(ReadKey("ErrorDisplay", kErrorDisplay) == 0);
-  hideTimeouts_->setChecked(ReadKey("TimeoutDisplay", kTimeoutDisplay) == 0);
-  nsLookup_->setChecked(ReadKey("NS Lookup", kNsLookup) != 0);
+  hideErrors_->setChecked(ReadKey(kErrorDisplay) == 0);
+  hideTimeouts_->setChecked(ReadKey(kTimeoutDisplay) == 0);
+  nsLookup_->setChecked(ReadKey(kNsLookup) != 0);
 }
 
 void MltPingSettingsDialog::RestoreDefaults() {
-  timeout_->SetPosition(kTimeout);
-  hostNetwork_->setChecked(kHostForm != 0);
-  networkAddress_->setChecked(kHostForm == 0);
-  hideErrors_->setChecked(kErrorDisplay == 0);
-  hideTimeouts_->setChecked(kTimeoutDisplay == 0);
-  nsLookup_->setChecked(kNsLookup != 0);
+  timeout_->SetPosition(kTimeout.defaultValue);
+  hostNetwork_->setChecked(kHostForm.defaultValue != 0);
+  networkAddress_->setChecked(kHostForm.defaultValue == 0);
+  hideErrors_->setChecked(kErrorDisplay.defaultValue == 0);
+  hideTimeouts_->setChecked(kTimeoutDisplay.defaultValue == 0);
+  nsLookup_->setChecked(kNsLookup.defaultValue != 0);
 }
 
 void MltPingSettingsDialog::Save() {
-  WriteKey("Timeout", timeout_->Position());
-  WriteKey("HostForm", hostNetwork_->isChecked() ? 1 : 0);
-  WriteKey("ErrorDisplay", hideErrors_->isChecked() ? 0 : 1);
-  WriteKey("TimeoutDisplay", hideTimeouts_->isChecked() ? 0 : 1);
-  WriteKey("NS Lookup", nsLookup_->isChecked() ? 1 : 0);
+  WriteKey(kTimeout, timeout_->Position());
+  WriteKey(kHostForm, hostNetwork_->isChecked() ? 1 : 0);
+  WriteKey(kErrorDisplay, hideErrors_->isChecked() ? 0 : 1);
+  WriteKey(kTimeoutDisplay, hideTimeouts_->isChecked() ? 0 : 1);
+  WriteKey(kNsLookup, nsLookup_->isChecked() ? 1 : 0);
 }
 
 }  // namespace vireo

@@ -11,11 +11,10 @@
 #include <algorithm>
 
 namespace vireo {
-namespace {
 
-constexpr int kStartPort = 1, kEndPort = 255, kTestDelay = 200, kTimeout = 7, kTcpMode = 1,
-              kInquiryType = 1, kOnlyKnownPort = 0, kErrorDisplay = 0, kUdpDataSize = 0;
-constexpr int kNoInquiry = 2;
+using namespace port_scan_settings;
+
+namespace {
 
 const std::vector<SpinAccel> kPortAccel = {{0, 1}, {1, 10}, {2, 50}, {3, 100}};
 
@@ -27,16 +26,18 @@ bool StoredCheck(int value) { return value == 1 || value == 2; }
 
 PortScanSettingsDialog::PortScanSettingsDialog(const SettingsStore& store, HelpRequest help,
                                                QWidget* parent)
-    : SettingsDialog(store, "PortScanSettings", kTemplate,
+    : SettingsDialog(store, kTemplate,
                      QStringLiteral("サービス検索 動作設定"), 203, 178, std::move(help), parent) {
   using Sync = NumericField::TextSync;
-  startPort_ = AddField(1049, {68, 11, 25, 12}, 1050, {95, 11, 18, 12}, PortToPosition(kMinPort),
-                        PortToPosition(kMaxPort), kPortAccel, Sync::Separate, true);
-  endPort_ = AddField(1048, {68, 27, 25, 12}, 1051, {95, 27, 18, 12}, PortToPosition(kMinPort),
-                      PortToPosition(kMaxPort), kPortAccel, Sync::Separate, true);
-  testDelay_ = AddField(1019, {68, 43, 25, 12}, 1020, {95, 43, 18, 12}, 10, 30000,
+  startPort_ = AddField(1049, {68, 11, 25, 12}, 1050, {95, 11, 18, 12},
+                        PortToPosition(kStartPort.minimum), PortToPosition(kStartPort.maximum),
+                        kPortAccel, Sync::Separate, true);
+  endPort_ = AddField(1048, {68, 27, 25, 12}, 1051, {95, 27, 18, 12},
+                      PortToPosition(kEndPort.minimum), PortToPosition(kEndPort.maximum),
+                      kPortAccel, Sync::Separate, true);
+  testDelay_ = AddField(1019, {68, 43, 25, 12}, 1020, {95, 43, 18, 12}, kTestDelay,
                         {{0, 1}, {1, 100}, {2, 500}}, Sync::WritesText, true);
-  timeout_ = AddField(1011, {68, 59, 25, 12}, 1012, {95, 59, 18, 12}, 1, 600, DefaultSpinAccel(),
+  timeout_ = AddField(1011, {68, 59, 25, 12}, 1012, {95, 59, 18, 12}, kTimeout, DefaultSpinAccel(),
                       Sync::WritesText, true);
   tcp_ = AddRadio(1047, QStringLiteral("ＴＣＰ"), {35, 90, 30, 9});
   udp_ = AddRadio(1042, QStringLiteral("ＵＤＰ"), {88, 90, 32, 9});
@@ -90,17 +91,17 @@ PortScanSettingsDialog::~PortScanSettingsDialog() {
 }
 
 void PortScanSettingsDialog::Load() {
-  const int inquiry = ReadKey("InquiryType", kInquiryType);
+  const int inquiry = ReadKey(kInquiryType);
   inquiryType_->setCurrentIndex(inquiry >= 0 && inquiry < inquiryType_->count() ? inquiry : -1);
-  onlyKnownPort_->setChecked(StoredCheck(ReadKey("OnlyKnownPort", kOnlyKnownPort)));
-  errorDisplay_->setChecked(StoredCheck(ReadKey("ErrorDisplay", kErrorDisplay)));
-  dummyData_->setChecked(StoredCheck(ReadKey("UDB DataSize", kUdpDataSize)));
+  onlyKnownPort_->setChecked(StoredCheck(ReadKey(kOnlyKnownPort)));
+  errorDisplay_->setChecked(StoredCheck(ReadKey(kErrorDisplay)));
+  dummyData_->setChecked(StoredCheck(ReadKey(kUdpDataSize)));
 
-  ShowStored(*testDelay_, ReadKey("TestDelay", kTestDelay));
-  ShowStored(*timeout_, ReadKey("Timeout", kTimeout));
-  ShowPort(*startPort_, ReadKey("StartPort", kStartPort));
-  ShowPort(*endPort_, ReadKey("EndPort", kEndPort));
-  const bool tcpMode = ReadKey("TCP Mode", kTcpMode) != 0;
+  ShowStored(*testDelay_, ReadKey(kTestDelay));
+  ShowStored(*timeout_, ReadKey(kTimeout));
+  ShowPort(*startPort_, ReadKey(kStartPort));
+  ShowPort(*endPort_, ReadKey(kEndPort));
+  const bool tcpMode = ReadKey(kTcpMode) != 0;
   tcp_->setChecked(tcpMode);
   udp_->setChecked(!tcpMode);
   ShowProtocolState();
@@ -120,8 +121,8 @@ void PortScanSettingsDialog::FollowTypedPort(NumericField& field) {
 
 void PortScanSettingsDialog::LeavePort(NumericField& field, NumericField& other) {
   const int typed = ParseLeadingDecimal(field.Text().trimmed().toStdString());
-  if (typed > kMaxPort) field.SetText(QString::number(kMaxPort));
-  if (typed < kMinPort) field.SetText(QString::number(kMinPort));
+  if (typed > kHighestPort) field.SetText(QString::number(kHighestPort));
+  if (typed < kLowestPort) field.SetText(QString::number(kLowestPort));
   FollowTypedPort(field);
   KeepSpan(PositionToPort(field.StoredPosition()), other);
 }
@@ -148,16 +149,16 @@ void PortScanSettingsDialog::ShowInquiryState() {
 }
 
 void PortScanSettingsDialog::RestoreDefaults() {
-  testDelay_->SetPosition(kTestDelay);
-  timeout_->SetPosition(kTimeout);
-  ShowPort(*startPort_, kStartPort);
-  ShowPort(*endPort_, kEndPort);
-  tcp_->setChecked(kTcpMode != 0);
-  udp_->setChecked(kTcpMode == 0);
-  inquiryType_->setCurrentIndex(kInquiryType);
-  onlyKnownPort_->setChecked(kOnlyKnownPort != 0);
-  errorDisplay_->setChecked(kErrorDisplay != 0);
-  dummyData_->setChecked(kUdpDataSize != 0);
+  testDelay_->SetPosition(kTestDelay.defaultValue);
+  timeout_->SetPosition(kTimeout.defaultValue);
+  ShowPort(*startPort_, kStartPort.defaultValue);
+  ShowPort(*endPort_, kEndPort.defaultValue);
+  tcp_->setChecked(kTcpMode.defaultValue != 0);
+  udp_->setChecked(kTcpMode.defaultValue == 0);
+  inquiryType_->setCurrentIndex(kInquiryType.defaultValue);
+  onlyKnownPort_->setChecked(kOnlyKnownPort.defaultValue != 0);
+  errorDisplay_->setChecked(kErrorDisplay.defaultValue != 0);
+  dummyData_->setChecked(kUdpDataSize.defaultValue != 0);
   ShowProtocolState();
   ShowInquiryState();
 }
@@ -169,15 +170,15 @@ void PortScanSettingsDialog::Save() {
   if (focus == startPort_->Edit()) LeavePort(*startPort_, *endPort_);
   if (focus == endPort_->Edit()) LeavePort(*endPort_, *startPort_);
 
-  WriteKey("Timeout", timeout_->Position());
-  WriteKey("TestDelay", testDelay_->Position());
-  WriteKey("StartPort", PositionToPort(startPort_->Position()));
-  WriteKey("EndPort", PositionToPort(endPort_->Position()));
-  WriteKey("TCP Mode", tcp_->isChecked() ? 1 : 0);
-  WriteKey("OnlyKnownPort", onlyKnownPort_->isChecked() ? 1 : 0);
-  WriteKey("InquiryType", inquiryType_->currentIndex());
-  WriteKey("ErrorDisplay", errorDisplay_->isChecked() ? 1 : 0);
-  WriteKey("UDB DataSize", dummyData_->isChecked() ? 1 : 0);
+  WriteKey(kTimeout, timeout_->Position());
+  WriteKey(kTestDelay, testDelay_->Position());
+  WriteKey(kStartPort, PositionToPort(startPort_->Position()));
+  WriteKey(kEndPort, PositionToPort(endPort_->Position()));
+  WriteKey(kTcpMode, tcp_->isChecked() ? 1 : 0);
+  WriteKey(kOnlyKnownPort, onlyKnownPort_->isChecked() ? 1 : 0);
+  WriteKey(kInquiryType, inquiryType_->currentIndex());
+  WriteKey(kErrorDisplay, errorDisplay_->isChecked() ? 1 : 0);
+  WriteKey(kUdpDataSize, dummyData_->isChecked() ? 1 : 0);
 }
 
 }  // namespace vireo

@@ -1,63 +1,94 @@
 #pragma once
 
-#include <span>
 #include <string_view>
 
-// The numeric keys of the four tools' sections with their defaults and the
-// ranges the settings dialogs hold them to, for the places that list a
-// section's keys (the exports' record of the settings a run used, the report
-// mode's checks of its arguments).
+// Every key of the tools' sections with its default and the range the
+// settings dialogs hold it to: the engine that reads a key, the dialog that
+// edits it and the exports that record it all name it from here. An engine
+// takes a hand-edited value as stored; the range is the dialogs'. Each
+// section's kKeys lists its keys in the order the exports record them.
 namespace vireo {
 
 struct SettingKey {
+  std::string_view section;
   std::string_view key;
   int defaultValue;
   int minimum;
   int maximum;
 };
 
-struct SettingsSection {
-  std::string_view name;
-  std::span<const SettingKey> keys;
-};
-
-inline constexpr SettingKey kPingSettingKeys[] = {
-    {"TestCount", 10, 1, 1000}, {"TestDelay", 500, 10, 30000}, {"Timeout", 5, 1, 600},
-    {"TTL", 64, 1, 255},        {"PacketSize", 0, 0, 1024},     {"NS Lookup", 1, 0, 1}};
-inline constexpr SettingKey kMltPingSettingKeys[] = {
-    {"Timeout", 5, 1, 600},     {"HostForm", 1, 0, 1},  {"ErrorDisplay", 1, 0, 1},
-    {"TimeoutDisplay", 0, 0, 1}, {"NS Lookup", 1, 0, 1}};
-inline constexpr SettingKey kTrouteSettingKeys[] = {{"StartHop", 1, 1, 255},
-                                                    {"MaxHop", 64, 1, 255},
-                                                    {"Timeout", 5, 1, 600},
-                                                    {"Protocol", 0, 0, 1},
-                                                    {"NS Lookup", 1, 0, 1}};
-inline constexpr SettingKey kPortScanSettingKeys[] = {
-    {"StartPort", 1, 1, 65534}, {"EndPort", 255, 1, 65534}, {"TestDelay", 200, 10, 30000},
-    {"Timeout", 7, 1, 600},     {"TCP Mode", 1, 0, 1},      {"InquiryType", 1, 0, 2},
-    {"OnlyKnownPort", 0, 0, 1}, {"ErrorDisplay", 0, 0, 1},  {"UDB DataSize", 0, 0, 1}};
-
-inline constexpr SettingsSection kPingSettings{"PingSettings", kPingSettingKeys};
-inline constexpr SettingsSection kMltPingSettings{"MltPingSettings", kMltPingSettingKeys};
-inline constexpr SettingsSection kTrouteSettings{"TrouteSettings", kTrouteSettingKeys};
-inline constexpr SettingsSection kPortScanSettings{"PortScanSettings", kPortScanSettingKeys};
-
-// The key of the section; null when the section has no such key.
-inline const SettingKey* FindSettingKey(const SettingsSection& section, std::string_view key) {
-  for (const SettingKey& entry : section.keys) {
-    if (entry.key == key) return &entry;
-  }
-  return nullptr;
+// A key that is on (nonzero) or off.
+constexpr SettingKey Switch(std::string_view section, std::string_view key, int defaultValue) {
+  return {section, key, defaultValue, 0, 1};
 }
 
-}  // namespace vireo
+// The connection test.
+namespace ping_settings {
+inline constexpr std::string_view kSection = "PingSettings";
+inline constexpr SettingKey kTestCount{kSection, "TestCount", 10, 1, 1000};
+inline constexpr SettingKey kTestDelay{kSection, "TestDelay", 500, 10, 30000};  // ms
+inline constexpr SettingKey kTimeout{kSection, "Timeout", 5, 1, 600};          // s
+inline constexpr SettingKey kTtl{kSection, "TTL", 64, 1, 255};
+inline constexpr SettingKey kPacketSize{kSection, "PacketSize", 0, 0, 1024};  // data bytes
+inline constexpr SettingKey kNsLookup = Switch(kSection, "NS Lookup", 1);
+inline constexpr SettingKey kKeys[] = {kTestCount, kTestDelay, kTimeout, kTtl, kPacketSize,
+                                       kNsLookup};
+}  // namespace ping_settings
 
-namespace vireo {
+// The host search.
+namespace mlt_ping_settings {
+inline constexpr std::string_view kSection = "MltPingSettings";
+inline constexpr SettingKey kTimeout{kSection, "Timeout", 5, 1, 600};  // s
+// 1: the input names a host of the network; 0: it is the network address.
+inline constexpr SettingKey kHostForm = Switch(kSection, "HostForm", 1);
+inline constexpr SettingKey kErrorDisplay = Switch(kSection, "ErrorDisplay", 1);
+inline constexpr SettingKey kTimeoutDisplay = Switch(kSection, "TimeoutDisplay", 0);
+inline constexpr SettingKey kNsLookup = Switch(kSection, "NS Lookup", 1);
+inline constexpr SettingKey kKeys[] = {kTimeout, kHostForm, kErrorDisplay, kTimeoutDisplay,
+                                       kNsLookup};
+}  // namespace mlt_ping_settings
+
+// The route trace.
+namespace troute_settings {
+inline constexpr std::string_view kSection = "TrouteSettings";
+inline constexpr SettingKey kStartHop{kSection, "StartHop", 1, 1, 255};
+inline constexpr SettingKey kMaxHop{kSection, "MaxHop", 64, 1, 255};
+inline constexpr SettingKey kTimeout{kSection, "Timeout", 5, 1, 600};  // s
+// 0: ICMP echo first, UDP on retry; 1: the other way round.
+inline constexpr SettingKey kProtocol{kSection, "Protocol", 0, 0, 1};
+inline constexpr SettingKey kNsLookup = Switch(kSection, "NS Lookup", 1);
+inline constexpr SettingKey kKeys[] = {kStartHop, kMaxHop, kTimeout, kProtocol, kNsLookup};
+}  // namespace troute_settings
+
+// The service search.
+namespace port_scan_settings {
+inline constexpr std::string_view kSection = "PortScanSettings";
+inline constexpr int kLowestPort = 1;
+inline constexpr int kHighestPort = 65534;
+// The engine probes no more ports in one run; the dialog keeps the two ports
+// close enough for that.
+inline constexpr int kMostPortsPerRun = 3000;
+inline constexpr SettingKey kStartPort{kSection, "StartPort", 1, kLowestPort, kHighestPort};
+inline constexpr SettingKey kEndPort{kSection, "EndPort", 255, kLowestPort, kHighestPort};
+inline constexpr SettingKey kTestDelay{kSection, "TestDelay", 200, 10, 30000};  // ms
+inline constexpr SettingKey kTimeout{kSection, "Timeout", 7, 1, 600};          // s
+inline constexpr SettingKey kTcpMode = Switch(kSection, "TCP Mode", 1);  // 0: UDP
+// How a port's service name is found.
+enum InquiryType : int { kSystemDatabase = 0, kDictionary = 1, kNoInquiry = 2 };
+inline constexpr SettingKey kInquiryType{kSection, "InquiryType", kDictionary, kSystemDatabase,
+                                         kNoInquiry};
+inline constexpr SettingKey kOnlyKnownPort = Switch(kSection, "OnlyKnownPort", 0);
+inline constexpr SettingKey kErrorDisplay = Switch(kSection, "ErrorDisplay", 0);
+// UDP: nonzero sends one byte of dummy data in each datagram.
+inline constexpr SettingKey kUdpDataSize = Switch(kSection, "UDB DataSize", 0);
+inline constexpr SettingKey kKeys[] = {kStartPort,    kEndPort,      kTestDelay,
+                                       kTimeout,      kTcpMode,      kInquiryType,
+                                       kOnlyKnownPort, kErrorDisplay, kUdpDataSize};
+}  // namespace port_scan_settings
 
 // Whether a fixed-width log file is written in UTF-8 (1) or code page 932
-// (0, the default), for the window's log file and the report mode's text
-// when it does not go to a terminal.
-inline constexpr std::string_view kLogSection = "LogSettings";
-inline constexpr std::string_view kLogUtf8Key = "UTF8";
+// (0), for the window's log file and the report mode's text when it does not
+// go to a terminal.
+inline constexpr SettingKey kLogUtf8 = Switch("LogSettings", "UTF8", 0);
 
 }  // namespace vireo

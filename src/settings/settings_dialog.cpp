@@ -20,13 +20,12 @@ QString Name(const char* kind, int id) { return QString::fromLatin1(kind) + QStr
 
 }  // namespace
 
-SettingsDialog::SettingsDialog(const SettingsStore& store, std::string section,
-                               int templateNumber, const QString& title, int widthDu,
-                               int heightDu, HelpRequest help, QWidget* parent)
+SettingsDialog::SettingsDialog(const SettingsStore& store, int templateNumber,
+                               const QString& title, int widthDu, int heightDu, HelpRequest help,
+                               QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
       store_(store),
-      section_(std::move(section)),
       templateNumber_(templateNumber),
       help_(std::move(help)),
       units_(DialogFont(kPointSize)) {
@@ -34,14 +33,6 @@ SettingsDialog::SettingsDialog(const SettingsStore& store, std::string section,
   setWindowTitle(title);
   setModal(true);
   setFixedSize(units_.X(widthDu), units_.Y(heightDu));
-}
-
-int SettingsDialog::ReadKey(const char* key, int defaultValue) const {
-  return store_.ReadInt(section_, key, defaultValue);
-}
-
-void SettingsDialog::WriteKey(const char* key, int value) const {
-  store_.WriteInt(section_, key, value);
 }
 
 NumericField* SettingsDialog::AddField(int editId, QRect editDu, int spinId, QRect spinDu,

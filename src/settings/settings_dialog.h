@@ -3,12 +3,12 @@
 #include "settings/field_rules.h"
 #include "settings/help_request.h"
 #include "settings/numeric_field.h"
+#include "settings/setting_keys.h"
 #include "settings/settings_store.h"
 #include "layout/dialog_units.h"
 
 #include <QDialog>
 
-#include <string>
 #include <vector>
 
 class QCheckBox;
@@ -33,17 +33,24 @@ class SettingsDialog : public QDialog {
   void accept() override;
 
  protected:
-  SettingsDialog(const SettingsStore& store, std::string section, int templateNumber,
-                 const QString& title, int widthDu, int heightDu, HelpRequest help,
-                 QWidget* parent);
+  SettingsDialog(const SettingsStore& store, int templateNumber, const QString& title,
+                 int widthDu, int heightDu, HelpRequest help, QWidget* parent);
 
-  int ReadKey(const char* key, int defaultValue) const;
-  void WriteKey(const char* key, int value) const;
+  int ReadKey(const SettingKey& key) const { return store_.Read(key); }
+  void WriteKey(const SettingKey& key, int value) const { store_.Write(key, value); }
 
   NumericField* AddField(int editId, QRect editDu, int spinId, QRect spinDu, int min, int max,
                          std::vector<SpinAccel> accel,
                          NumericField::TextSync sync = NumericField::TextSync::WritesText,
                          bool digitsOnly = false);
+  // A field that holds the key to its range.
+  NumericField* AddField(int editId, QRect editDu, int spinId, QRect spinDu, const SettingKey& key,
+                         std::vector<SpinAccel> accel,
+                         NumericField::TextSync sync = NumericField::TextSync::WritesText,
+                         bool digitsOnly = false) {
+    return AddField(editId, editDu, spinId, spinDu, key.minimum, key.maximum, std::move(accel),
+                    sync, digitsOnly);
+  }
   QLabel* AddLabel(int id, const QString& text, Qt::Alignment align, QRect du);
   QLabel* AddSunkenText(int id, QRect du);
   QCheckBox* AddCheckBox(int id, const QString& text, QRect du);
@@ -74,7 +81,6 @@ class SettingsDialog : public QDialog {
   void RequestHelp();
 
   const SettingsStore& store_;
-  std::string section_;
   int templateNumber_;
   HelpRequest help_;
   DialogUnits units_;

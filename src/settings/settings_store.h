@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "settings/setting_keys.h"
+
 // The INI file that holds every setting. Nothing is cached: every operation
 // reads or rewrites the file itself, so a value written by a dialog reaches
 // the next run and a hand edit is seen at the next read. Section and key
@@ -41,10 +43,16 @@ class SettingsStore {
   // Keys of one section written together, with one rewrite of the file.
   void WriteStrings(std::string_view section,
                     const std::vector<std::pair<std::string, std::string>>& values) const;
+  // A described key, read with its own default.
+  int Read(const SettingKey& key) const { return ReadInt(key.section, key.key, key.defaultValue); }
+  void Write(const SettingKey& key, int value) const { WriteInt(key.section, key.key, value); }
 
   // A value that this store's reads (and its copies') return instead of the
   // file's, for one run set up on the command line; never written.
   void OverrideForReading(std::string_view section, std::string_view key, std::string_view value);
+  void OverrideForReading(const SettingKey& key, std::string_view value) {
+    OverrideForReading(key.section, key.key, value);
+  }
 
  private:
   std::optional<std::string> ReadValue(std::string_view section, std::string_view key) const;

@@ -5,9 +5,10 @@
 #include <QLabel>
 
 namespace vireo {
-namespace {
 
-constexpr int kStartHop = 1, kMaxHop = 64, kTimeout = 5, kProtocol = 0, kNsLookup = 1;
+using namespace troute_settings;
+
+namespace {
 
 const QString kIcmpEntry = QStringLiteral(" ICMP  ( Internet Control Message Protocol )");
 const QString kUdpEntry = QStringLiteral(" UDP   ( User Datagram Protocol )");
@@ -18,11 +19,12 @@ const std::vector<SpinAccel> kHopAccel = {{0, 1}, {1, 5}, {2, 10}};
 
 TrouteSettingsDialog::TrouteSettingsDialog(const SettingsStore& store, HelpRequest help,
                                            QWidget* parent)
-    : SettingsDialog(store, "TrouteSettings", kTemplate, QStringLiteral("ルート追跡 動作設定"),
+    : SettingsDialog(store, kTemplate, QStringLiteral("ルート追跡 動作設定"),
                      239, 135, std::move(help), parent) {
-  startHop_ = AddField(1022, {62, 11, 25, 12}, 1025, {89, 11, 18, 12}, 1, 255, kHopAccel);
-  maxHop_ = AddField(1023, {62, 27, 25, 12}, 1026, {89, 27, 18, 12}, 1, 255, kHopAccel);
-  timeout_ = AddField(1011, {62, 43, 25, 12}, 1012, {89, 43, 18, 12}, 1, 600, DefaultSpinAccel());
+  startHop_ = AddField(1022, {62, 11, 25, 12}, 1025, {89, 11, 18, 12}, kStartHop, kHopAccel);
+  maxHop_ = AddField(1023, {62, 27, 25, 12}, 1026, {89, 27, 18, 12}, kMaxHop, kHopAccel);
+  timeout_ = AddField(1011, {62, 43, 25, 12}, 1012, {89, 43, 18, 12}, kTimeout,
+                      DefaultSpinAccel());
   // The layout's list height counts the dropped-down list; closed, the list
   // is one edit line high.
   protocol_ = AddList(1021, {kIcmpEntry, kUdpEntry}, {46, 74, 174, 12});
@@ -47,13 +49,13 @@ TrouteSettingsDialog::TrouteSettingsDialog(const SettingsStore& store, HelpReque
 }
 
 void TrouteSettingsDialog::Load() {
-  ShowStored(*startHop_, ReadKey("StartHop", kStartHop));
-  ShowStored(*maxHop_, ReadKey("MaxHop", kMaxHop));
-  ShowStored(*timeout_, ReadKey("Timeout", kTimeout));
-  const int protocol = ReadKey("Protocol", kProtocol);
+  ShowStored(*startHop_, ReadKey(kStartHop));
+  ShowStored(*maxHop_, ReadKey(kMaxHop));
+  ShowStored(*timeout_, ReadKey(kTimeout));
+  const int protocol = ReadKey(kProtocol);
   protocol_->setCurrentIndex(protocol >= 0 && protocol < protocol_->count() ? protocol : -1);
   ShowRetryProtocol();
-  nsLookup_->setChecked(ReadKey("NS Lookup", kNsLookup) != 0);
+  nsLookup_->setChecked(ReadKey(kNsLookup) != 0);
 }
 
 // A retry uses the protocol that is not selected; with none selected the
@@ -63,20 +65,20 @@ void TrouteSettingsDialog::ShowRetryProtocol() {
 }
 
 void TrouteSettingsDialog::RestoreDefaults() {
-  startHop_->SetPosition(kStartHop);
-  maxHop_->SetPosition(kMaxHop);
-  timeout_->SetPosition(kTimeout);
-  protocol_->setCurrentIndex(kProtocol);
+  startHop_->SetPosition(kStartHop.defaultValue);
+  maxHop_->SetPosition(kMaxHop.defaultValue);
+  timeout_->SetPosition(kTimeout.defaultValue);
+  protocol_->setCurrentIndex(kProtocol.defaultValue);
   ShowRetryProtocol();
-  nsLookup_->setChecked(kNsLookup != 0);
+  nsLookup_->setChecked(kNsLookup.defaultValue != 0);
 }
 
 void TrouteSettingsDialog::Save() {
-  WriteKey("StartHop", startHop_->Position());
-  WriteKey("MaxHop", maxHop_->Position());
-  WriteKey("Timeout", timeout_->Position());
-  WriteKey("Protocol", protocol_->currentIndex());
-  WriteKey("NS Lookup", nsLookup_->isChecked() ? 1 : 0);
+  WriteKey(kStartHop, startHop_->Position());
+  WriteKey(kMaxHop, maxHop_->Position());
+  WriteKey(kTimeout, timeout_->Position());
+  WriteKey(kProtocol, protocol_->currentIndex());
+  WriteKey(kNsLookup, nsLookup_->isChecked() ? 1 : 0);
 }
 
 }  // namespace vireo

@@ -48,13 +48,13 @@ int32_t PingThread::PrepareConnectionTest() {
   if (!ResolveHostAddress(hostText_, &target_)) return LastSocketError();
   if (const int32_t rejected = CheckProbeTarget(target_)) return rejected;
 
-  constexpr const char* kSection = "PingSettings";
-  run_.probeTotal = settings_.ReadInt(kSection, "TestCount", 10);
-  run_.intervalMs = settings_.ReadInt(kSection, "TestDelay", 500);
-  run_.ttl = settings_.ReadInt(kSection, "TTL", 64) & 0xFF;
-  run_.payloadLength = static_cast<uint32_t>(settings_.ReadInt(kSection, "PacketSize", 0)) & 0xFFFF;
-  run_.timeoutMs = SecondsToMilliseconds(settings_.ReadInt(kSection, "Timeout", 5));
-  run_.display.showNames = settings_.ReadInt(kSection, "NS Lookup", 1) != 0;
+  using namespace ping_settings;
+  run_.probeTotal = settings_.Read(kTestCount);
+  run_.intervalMs = settings_.Read(kTestDelay);
+  run_.ttl = settings_.Read(kTtl) & 0xFF;
+  run_.payloadLength = static_cast<uint32_t>(settings_.Read(kPacketSize)) & 0xFFFF;
+  run_.timeoutMs = SecondsToMilliseconds(settings_.Read(kTimeout));
+  run_.display.showNames = settings_.Read(kNsLookup) != 0;
   run_.display.showTimeouts = true;
   run_.display.showErrors = true;
   ProbeTotal.store(run_.probeTotal);
@@ -62,7 +62,7 @@ int32_t PingThread::PrepareConnectionTest() {
 }
 
 int32_t PingThread::PrepareHostSearch() {
-  constexpr const char* kSection = "MltPingSettings";
+  using namespace mlt_ping_settings;
   // "ADDRESS/PREFIX": the prefix is the mask of this run, whatever the list says.
   std::string host = hostText_;
   SubnetRequest request{subnetMask_};
@@ -72,7 +72,7 @@ int32_t PingThread::PrepareHostSearch() {
   }
   if (host.empty()) {
     target_ = kInvalidAddress;
-  } else if (settings_.ReadInt(kSection, "HostForm", 1) == 0) {
+  } else if (settings_.Read(kHostForm) == 0) {
     // The network address itself: a dotted address only, never a lookup.
     target_ = ParseDottedAddress(host);
   } else if (!ResolveHostAddress(host, &target_)) {
@@ -100,10 +100,10 @@ int32_t PingThread::PrepareHostSearch() {
   run_.intervalMs = kHostSearchIntervalMs;
   run_.ttl = kHostSearchTtl;
   run_.payloadLength = 0;
-  run_.timeoutMs = SecondsToMilliseconds(settings_.ReadInt(kSection, "Timeout", 5));
-  run_.display.showErrors = settings_.ReadInt(kSection, "ErrorDisplay", 1) != 0;
-  run_.display.showTimeouts = settings_.ReadInt(kSection, "TimeoutDisplay", 0) != 0;
-  run_.display.showNames = settings_.ReadInt(kSection, "NS Lookup", 1) != 0;
+  run_.timeoutMs = SecondsToMilliseconds(settings_.Read(kTimeout));
+  run_.display.showErrors = settings_.Read(kErrorDisplay) != 0;
+  run_.display.showTimeouts = settings_.Read(kTimeoutDisplay) != 0;
+  run_.display.showNames = settings_.Read(kNsLookup) != 0;
   return 0;
 }
 

@@ -3,13 +3,13 @@
 // only-known-ports check) at the same time; the dictionary is read-only and
 // the system inquiry takes turns under ServiceLookupTurn.
 #include "net/socket_error.h"
+#include "settings/setting_keys.h"
 #include "tools/service_dictionary.h"
 #include "tools/service_search_thread.h"
 
 namespace vireo {
 namespace {
 
-enum InquiryType : int32_t { kSystemDatabase = 0, kDictionary = 1, kNoInquiry = 2 };
 constexpr const char* kNoDescription = "-";
 
 }  // namespace
@@ -20,6 +20,7 @@ bool ServiceSearchThread::LookupServiceInfo(uint16_t port, std::string* name,
   if (description != nullptr) description->clear();
   const bool tcp = settings_.tcpMode != 0;
 
+  using namespace port_scan_settings;
   switch (settings_.inquiryType) {
     case kSystemDatabase:
       if (!LookupServiceName(port, tcp, name)) return false;

@@ -172,7 +172,7 @@ int32_t ProbeDispatcher::ProbeLoop() {
   const ServiceSearchSettings& settings = search_.settings_;
   const int32_t total = search_.probeCount_;
   const int32_t direction = settings.endPort >= settings.startPort ? 1 : -1;
-  const bool onlyKnown = settings.inquiryType != 2 && settings.onlyKnownPorts != 0;
+  const bool onlyKnown = settings.inquiryType != port_scan_settings::kNoInquiry && settings.onlyKnownPorts != 0;
   int32_t offset = 0;
   int32_t finished = 0;
   int32_t skipped = 0;

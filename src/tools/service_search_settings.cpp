@@ -5,32 +5,29 @@
 #include <limits>
 
 #include "net/tick_clock.h"
+#include "settings/setting_keys.h"
 #include "settings/settings_store.h"
 
 namespace vireo {
-namespace {
-
-constexpr const char* kSection = "PortScanSettings";
-
-}  // namespace
 
 ServiceSearchSettings ServiceSearchSettings::Read(const SettingsStore& store) {
+  using namespace port_scan_settings;
   ServiceSearchSettings s;
-  s.testDelayMs = store.ReadInt(kSection, "TestDelay", 200);
-  s.timeoutMs = SecondsToMilliseconds(store.ReadInt(kSection, "Timeout", 7));
-  s.startPort = store.ReadInt(kSection, "StartPort", 1);
-  s.endPort = store.ReadInt(kSection, "EndPort", 255);
-  s.tcpMode = store.ReadInt(kSection, "TCP Mode", 1);
-  s.inquiryType = store.ReadInt(kSection, "InquiryType", 1);
-  s.onlyKnownPorts = store.ReadInt(kSection, "OnlyKnownPort", 0);
-  s.showErrors = store.ReadInt(kSection, "ErrorDisplay", 0);
-  s.oneByteDatagram = store.ReadInt(kSection, "UDB DataSize", 0);
+  s.testDelayMs = store.Read(kTestDelay);
+  s.timeoutMs = SecondsToMilliseconds(store.Read(kTimeout));
+  s.startPort = store.Read(kStartPort);
+  s.endPort = store.Read(kEndPort);
+  s.tcpMode = store.Read(kTcpMode);
+  s.inquiryType = store.Read(kInquiryType);
+  s.onlyKnownPorts = store.Read(kOnlyKnownPort);
+  s.showErrors = store.Read(kErrorDisplay);
+  s.oneByteDatagram = store.Read(kUdpDataSize);
   return s;
 }
 
 int32_t ServiceProbeCount(int32_t startPort, int32_t endPort) {
   const int64_t span = std::llabs(static_cast<int64_t>(endPort) - startPort) + 1;
-  return static_cast<int32_t>(std::min<int64_t>(span, kMaxProbesPerRun));
+  return static_cast<int32_t>(std::min<int64_t>(span, port_scan_settings::kMostPortsPerRun));
 }
 
 }  // namespace vireo

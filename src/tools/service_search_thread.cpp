@@ -30,7 +30,7 @@ ServiceSearchThread::~ServiceSearchThread() = default;
 
 void ServiceSearchThread::PublishResult(const PortResult& result) {
   const int32_t index = produced_.load(std::memory_order_relaxed);
-  if (index >= kMaxProbesPerRun) return;
+  if (index >= port_scan_settings::kMostPortsPerRun) return;
   results_[index] = result;
   produced_.store(index + 1, std::memory_order_release);
   Queue()->Wake();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "settings/setting_keys.h"
 #include "tools/port_probe.h"
 #include "tools/service_search_settings.h"
 #include "workers/tool_thread.h"
@@ -49,7 +50,7 @@ class ServiceSearchThread : public CToolThread {
   const ServiceSearchSettings settings_;
   int32_t probeCount_ = 0;            // ports this run probes or skips
   std::unique_ptr<ProbeDispatcher> dispatcher_;
-  std::array<PortResult, kMaxProbesPerRun> results_{};  // in order of completion
+  std::array<PortResult, port_scan_settings::kMostPortsPerRun> results_{};  // in order of completion
   std::atomic<int32_t> produced_{0};  // written by the dispatcher only
   int32_t consumed_ = 0;              // tool thread only
 };

@@ -13,7 +13,6 @@
 namespace vireo {
 namespace {
 
-constexpr const char* kSection = "TrouteSettings";
 constexpr int kFormatPassMs = 50;
 // A TTL above 255 cannot be sent, so no run records more hops than this.
 constexpr int32_t kMostRecordedHops = 255;
@@ -29,11 +28,12 @@ TraceThread::TraceThread(const SettingsStore& settings, std::string target,
                          uint32_t interfaceAddress, std::unique_ptr<ProbeLayer> sockets)
     : hostText_(std::move(target)), sockets_(std::move(sockets)) {
   probeSettings_.interfaceAddress = interfaceAddress;
-  probeSettings_.startHop = settings.ReadInt(kSection, "StartHop", 1);
-  probeSettings_.maxHop = settings.ReadInt(kSection, "MaxHop", 64);
-  probeSettings_.timeoutMs = SecondsToMilliseconds(settings.ReadInt(kSection, "Timeout", 5));
-  probeSettings_.protocolChoice = settings.ReadInt(kSection, "Protocol", 0);
-  showNames_ = settings.ReadInt(kSection, "NS Lookup", 1) != 0;
+  using namespace troute_settings;
+  probeSettings_.startHop = settings.Read(kStartHop);
+  probeSettings_.maxHop = settings.Read(kMaxHop);
+  probeSettings_.timeoutMs = SecondsToMilliseconds(settings.Read(kTimeout));
+  probeSettings_.protocolChoice = settings.Read(kProtocol);
+  showNames_ = settings.Read(kNsLookup) != 0;
 }
 
 TraceThread::~TraceThread() = default;

@@ -40,7 +40,7 @@ std::span<const ResultRow> StoredRows(const LogSource& source) {
 std::string LogBytes(const LogSource& source) { return FormatLogText(source.mode, StoredRows(source)); }
 
 bool Utf8Log(const SettingsStore* settings) {
-  return settings != nullptr && settings->ReadInt(kLogSection, kLogUtf8Key, 0) != 0;
+  return settings != nullptr && settings->Read(kLogUtf8) != 0;
 }
 
 // Writes under the wait cursor; a failure is shown.
@@ -89,7 +89,7 @@ void ShowLogMenu(QWidget* button, const LogSource& source, LogExportServices& se
     SaveRunExport(button->window(), source, services,
                   command == kCommandSaveCsv ? ExportFormat::kCsv : ExportFormat::kJson);
   } else if (command == kCommandLogUtf8 && source.settings != nullptr) {
-    source.settings->WriteInt(kLogSection, kLogUtf8Key, utf8Log ? 0 : 1);
+    source.settings->Write(kLogUtf8, utf8Log ? 0 : 1);
   }
 }
 
