@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "net/icmp6_classifier.h"
 #include "net/icmp_packet.h"
 #include "net/socket_error.h"
 #include "net/socket_options.h"
@@ -23,27 +24,36 @@ IcmpDatagramSocket::IcmpDatagramSocket() : receiveBuffer_(kReceiveBufferSize) {}
 
 IcmpDatagramSocket::~IcmpDatagramSocket() { Close(); }
 
-bool IcmpDatagramSocket::Open() {
+bool IcmpDatagramSocket::Open(int family) {
   Close();
-  return OpenIpv4Socket(handle_, SOCK_DGRAM, IPPROTO_ICMP) &&
+  family_ = family;
+  const bool ipv6 = family == AF_INET6;
+  return OpenSocket(handle_, family, SOCK_DGRAM, ipv6 ? int{IPPROTO_ICMPV6} : int{IPPROTO_ICMP}) &&
          SetTimeoutOption(handle_, SO_RCVTIMEO, 1000) &&
          SetTimeoutOption(handle_, SO_SNDTIMEO, 1000) &&
-         SetIntOption(handle_, IPPROTO_IP, IP_RECVERR, 1) &&
-         SetIntOption(handle_, IPPROTO_IP, IP_RECVTTL, 1) && EnableReceiveTimestamps(handle_);
+         (ipv6 ? SetIntOption(handle_, IPPROTO_IPV6, IPV6_RECVERR, 1) &&
+                     SetIntOption(handle_, IPPROTO_IPV6, IPV6_RECVHOPLIMIT, 1)
+               : SetIntOption(handle_, IPPROTO_IP, IP_RECVERR, 1) &&
+                     SetIntOption(handle_, IPPROTO_IP, IP_RECVTTL, 1)) &&
+         EnableReceiveTimestamps(handle_);
 }
 
-bool IcmpDatagramSocket::Bind(uint32_t localAddress) { return BindIpv4(handle_, localAddress, 0); }
+bool IcmpDatagramSocket::Bind(const IpAddress& localAddress) {
+  return BindAddress(handle_, localAddress, 0);
+}
 
-bool IcmpDatagramSocket::SendEcho(uint32_t destination, int ttl, uint16_t sequence,
+bool IcmpDatagramSocket::SendEcho(const IpAddress& destination, int ttl, uint16_t sequence,
                                   uint32_t payloadLength, SendStamp* sent) {
-  if (!SetIntOption(handle_, IPPROTO_IP, IP_TTL, ttl)) return false;
+  if (!SetHopLimit(handle_, destination, ttl)) return false;
   if (payloadLength > kMaxEchoPayload) {
     SetLastSocketError(WinsockCodeFromErrno(EMSGSIZE));
     return false;
   }
   // The kernel replaces the identifier and the checksum.
-  const std::vector<uint8_t> request = BuildEchoRequest(0, sequence, payloadLength);
-  return SendToIpv4(handle_, request.data(), request.size(), destination, 0, sent);
+  const std::vector<uint8_t> request = destination.IsIPv6()
+                                           ? BuildEcho6Request(0, sequence, payloadLength)
+                                           : BuildEchoRequest(0, sequence, payloadLength);
+  return SendToAddress(handle_, request.data(), request.size(), destination, 0, sent);
 }
 
 bool IcmpDatagramSocket::ReceiveEcho(ProbeReply& reply) {
@@ -79,7 +89,8 @@ bool IcmpDatagramSocket::ReceiveEcho(ProbeReply& reply) {
       return true;
     }
     const uint8_t* icmp = receiveBuffer_.data();
-    if (datagram.length < 8 || icmp[0] != kIcmpEchoReply) continue;
+    const uint8_t echoReply = family_ == AF_INET6 ? kIcmp6EchoReply : kIcmpEchoReply;
+    if (datagram.length < 8 || icmp[0] != echoReply) continue;
     reply.responder = datagram.peer;
     reply.type = kIcmpEchoReply;
     reply.code = icmp[1];

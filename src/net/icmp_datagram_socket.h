@@ -1,15 +1,19 @@
 #pragma once
 
+#include <sys/socket.h>
+
 #include <cstdint>
 #include <vector>
 
+#include "net/ip_address.h"
 #include "net/probe_reply.h"
 #include "net/round_trip.h"
 
 namespace vireo {
 
-// An ICMP datagram socket (SOCK_DGRAM/IPPROTO_ICMP), which Linux lets the
-// groups in net.ipv4.ping_group_range open without any privilege. The kernel
+// An ICMP datagram socket (SOCK_DGRAM/IPPROTO_ICMP, or IPPROTO_ICMPV6 for
+// IPv6), which Linux lets the groups in net.ipv4.ping_group_range open
+// without any privilege (the one range governs both families). The kernel
 // puts the socket's port into the echo identifier and hands the socket only
 // the replies that carry it; errors about our requests come from the error
 // queue (IP_RECVERR), with the sender in SO_EE_OFFENDER and our request as
@@ -22,15 +26,17 @@ class IcmpDatagramSocket {
   IcmpDatagramSocket(const IcmpDatagramSocket&) = delete;
   IcmpDatagramSocket& operator=(const IcmpDatagramSocket&) = delete;
 
-  // Socket, 1 s time-outs, error queue, TTL and kernel receive times on.
-  bool Open();
+  // Socket of the family (AF_INET or AF_INET6), 1 s time-outs, error
+  // queue, TTL (hop limit) and kernel receive times on.
+  bool Open(int family = AF_INET);
   // Port 0: the kernel picks the identifier.
-  bool Bind(uint32_t localAddress);
+  bool Bind(const IpAddress& localAddress);
   // `sent`, when given, gets the time taken right before the send call.
-  bool SendEcho(uint32_t destination, int ttl, uint16_t sequence, uint32_t payloadLength,
+  bool SendEcho(const IpAddress& destination, int ttl, uint16_t sequence, uint32_t payloadLength,
                 SendStamp* sent = nullptr);
   // Errors first, then replies; reply.type is kNothingPending when neither
   // is queued. An error's reply.extra is 0 (the quoted TTL is not given).
+  // ICMPv6 answers come in ICMPv4 numbering (Icmp6AsIcmp).
   bool ReceiveEcho(ProbeReply& reply);
   void Close();
 
@@ -38,6 +44,7 @@ class IcmpDatagramSocket {
 
  private:
   int handle_ = -1;
+  int family_ = AF_INET;
   std::vector<uint8_t> receiveBuffer_;
 };
 

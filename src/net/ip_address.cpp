@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 
 namespace vireo {
 namespace {
@@ -30,11 +31,7 @@ std::optional<uint32_t> ParseZone(const std::string& zone) {
 
 }  // namespace
 
-IpAddress IpAddress::FromIPv4(uint32_t networkOrder) {
-  IpAddress address;
-  address.ipv4_ = networkOrder;
-  return address;
-}
+IpAddress IpAddress::FromIPv4(uint32_t networkOrder) { return IpAddress(networkOrder); }
 
 IpAddress IpAddress::FromIPv6(const Bytes16& bytes, uint32_t scopeId) {
   IpAddress address;
@@ -216,6 +213,18 @@ std::strong_ordering operator<=>(const IpAddress& a, const IpAddress& b) {
     return order <=> 0;
   }
   return a.scopeId_ <=> b.scopeId_;
+}
+
+std::optional<std::string> IPv6LiteralText(std::string_view text) {
+  if (text.find(':') == std::string_view::npos) return std::nullopt;
+  if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
+    text = text.substr(1, text.size() - 2);
+  }
+  return std::string(text);
+}
+
+std::ostream& operator<<(std::ostream& out, const IpAddress& address) {
+  return out << address.ToString();
 }
 
 }  // namespace vireo

@@ -5,6 +5,7 @@
 #include <array>
 #include <compare>
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,9 @@ class IpAddress {
 
   // 0.0.0.0.
   IpAddress() = default;
+  // The IPv4 address in the network-order form the IPv4 code passes around;
+  // implicit so that IPv4 callers of the family-neutral layers stay as they are.
+  constexpr IpAddress(uint32_t networkOrderIPv4) : ipv4_(networkOrderIPv4) {}
   static IpAddress FromIPv4(uint32_t networkOrder);
   static IpAddress FromIPv6(const Bytes16& bytes, uint32_t scopeId = 0);
 
@@ -79,8 +83,11 @@ class IpAddress {
   // IPv4 before IPv6, then by bytes, then by interface.
   friend std::strong_ordering operator<=>(const IpAddress& a, const IpAddress& b);
   friend bool operator==(const IpAddress& a, const IpAddress& b) {
-    return (a <=> b) == std::strong_ordering::equal;
+    return a.family_ == b.family_ && a.ipv4_ == b.ipv4_ && a.ipv6_ == b.ipv6_ &&
+           a.scopeId_ == b.scopeId_;
   }
+  // The canonical text, for test messages.
+  friend std::ostream& operator<<(std::ostream& out, const IpAddress& address);
 
  private:
   Family family_ = Family::kIPv4;
@@ -88,5 +95,10 @@ class IpAddress {
   Bytes16 ipv6_{};
   uint32_t scopeId_ = 0;
 };
+
+// Typed text that can only be meant as an IPv6 literal: it holds a ':',
+// which no host name or IPv4 text does. Returned without the brackets a URL
+// puts around it ("[2001:db8::1]"); nullopt for any other text.
+std::optional<std::string> IPv6LiteralText(std::string_view text);
 
 }  // namespace vireo

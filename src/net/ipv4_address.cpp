@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "net/ip_address.h"
+
 namespace vireo {
 
 int AddressClass(uint32_t address) {
@@ -30,6 +32,19 @@ std::string FormatPaddedAddress(uint32_t address) {
                 AddressOctet(address, 1), AddressOctet(address, 2),
                 AddressOctet(address, 3));
   return text;
+}
+
+int32_t CheckProbeTarget(const IpAddress& target) {
+  if (target.IsIPv4()) return CheckProbeTarget(target.ipv4());
+  if (target.IsUnspecified() || target.IsMulticast() ||
+      (target.IsLinkLocal() && target.scopeId() == 0)) {
+    return kUnknownAddress;
+  }
+  return 0;
+}
+
+std::string FormatPaddedAddress(const IpAddress& address) {
+  return address.IsIPv4() ? FormatPaddedAddress(address.ipv4()) : address.ToString();
 }
 
 std::string UnpadAddress(std::string_view text) {

@@ -9,6 +9,8 @@
 // is the first byte in memory.
 namespace vireo {
 
+class IpAddress;
+
 inline constexpr uint32_t kInvalidAddress = 0xFFFFFFFF;
 
 // Result codes of a probe target's check.
@@ -26,6 +28,16 @@ int32_t CheckProbeTarget(uint32_t target);
 // "%3d.%3d.%3d.%3d", always 15 characters; the text order of padded
 // addresses is their address order.
 std::string FormatPaddedAddress(uint32_t address);
+
+// CheckProbeTarget for a target of either family. IPv6: 4098 for the
+// unspecified address, a multicast address, or a link-local one without the
+// interface it is on.
+int32_t CheckProbeTarget(const IpAddress& target);
+
+// The address column's text of either family: an IPv4 address padded as
+// above, an IPv6 address in its canonical text (longer than 15 characters
+// where it needs to be).
+std::string FormatPaddedAddress(const IpAddress& address);
 
 // A 15-character text with its spaces removed; any other text unchanged.
 std::string UnpadAddress(std::string_view text);

@@ -11,6 +11,8 @@ set(VIREO_NET_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/icmp_result_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ipv4_address.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ip_address.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/icmp6_classifier.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/icmp6_socket.cpp
   ${CMAKE_CURRENT_LIST_DIR}/socket_options.cpp
   ${CMAKE_CURRENT_LIST_DIR}/probe_socket.cpp
   ${CMAKE_CURRENT_LIST_DIR}/udp_probe_socket.cpp
@@ -24,6 +26,7 @@ set(VIREO_NET_SOURCES
 )
 # The byte-level parts alone, for the fuzz target and sanitized runs.
 set(VIREO_NET_PACKET_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/ip_address.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internet_checksum.cpp
   ${CMAKE_CURRENT_LIST_DIR}/icmp_packet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/datagram_classifier.cpp

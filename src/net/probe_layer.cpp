@@ -9,6 +9,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "net/icmp6_socket.h"
 #include "net/icmp_datagram_socket.h"
 #include "net/probe_socket.h"
 #include "net/round_trip.h"
@@ -26,12 +27,13 @@ constexpr uint32_t kUdpKey = 0x20000;
 
 class KernelProbeLayer : public ProbeLayer {
  public:
-  int32_t Open(ProbeUse use, uint32_t interfaceAddress) override;
+  int32_t Open(ProbeUse use, const IpAddress& localAddress) override;
   ProbeWay Way() const override { return way_; }
   uint16_t UdpLocalPort() const override { return udpPort_; }
-  bool SendEcho(uint32_t target, int ttl, uint16_t sequence, uint32_t payloadLength) override;
+  bool SendEcho(const IpAddress& target, int ttl, uint16_t sequence,
+                uint32_t payloadLength) override;
   bool SendMaskRequest(uint32_t target, uint16_t sequence) override;
-  bool SendUdpProbe(uint32_t target, uint16_t port, int ttl, uint32_t length) override;
+  bool SendUdpProbe(const IpAddress& target, uint16_t port, int ttl, uint32_t length) override;
   bool Receive(ClassifyMode mode, ProbeReply& reply) override;
   void WaitForAnswer(int timeoutMs, int wakeFd) override;
   void Sleep(int timeoutMs, int wakeFd) override;
@@ -39,6 +41,7 @@ class KernelProbeLayer : public ProbeLayer {
 
  private:
   int32_t OpenIcmp(ProbeUse use);
+  bool WrongFamily(const IpAddress& target) const;
   int32_t Fail(int32_t code) {
     Close();
     SetLastSocketError(code);
@@ -50,29 +53,34 @@ class KernelProbeLayer : public ProbeLayer {
   void Book(uint32_t key, const SendStamp& stamp) { sent_[key] = stamp; }
 
   ProbeWay way_ = ProbeWay::kRaw;
+  bool ipv6_ = false;  // the family chosen at Open
   ProbeSocket raw_;  // its identifier is fixed when the layer is made
   IcmpDatagramSocket datagram_;
+  Icmp6Socket icmp6_;  // in place of raw_ for IPv6
   UdpProbeSocket udp_;
   uint16_t udpPort_ = 0;
   std::unordered_map<uint32_t, SendStamp> sent_;
 };
 
 // Raw first; when that is refused, the datagram socket (never for the mask
-// request, which Linux lets no datagram socket send); when that is refused
-// too, UDP alone for the uses that can live without echo.
+// request, which Linux lets no datagram socket send, and which IPv6 does not
+// have); when that is refused too, UDP alone for the uses that can live
+// without echo. The same order in IPv6, with ICMPv6 sockets.
 int32_t KernelProbeLayer::OpenIcmp(ProbeUse use) {
-  if (raw_.Open()) {
+  if (ipv6_ && use == ProbeUse::kMask) return kWsaAddressFamilyNotSupported;
+  if (ipv6_ ? icmp6_.Open() : raw_.Open()) {
     way_ = ProbeWay::kRaw;
     return 0;
   }
   const int32_t rawCode = LastFailureCode();
   raw_.Close();
+  icmp6_.Close();
   if (rawCode != kWsaAccessDenied || use == ProbeUse::kMask) return rawCode;
   if (use == ProbeUse::kUdp) {
     way_ = ProbeWay::kUdpOnly;
     return 0;
   }
-  if (datagram_.Open()) {
+  if (datagram_.Open(ipv6_ ? AF_INET6 : AF_INET)) {
     way_ = ProbeWay::kDatagram;
     return 0;
   }
@@ -83,32 +91,39 @@ int32_t KernelProbeLayer::OpenIcmp(ProbeUse use) {
   return 0;
 }
 
-int32_t KernelProbeLayer::Open(ProbeUse use, uint32_t interfaceAddress) {
+int32_t KernelProbeLayer::Open(ProbeUse use, const IpAddress& localAddress) {
   Close();
   sent_.clear();
+  ipv6_ = localAddress.IsIPv6();
   if (const int32_t code = OpenIcmp(use)) return Fail(code);
   const bool udp = use == ProbeUse::kEchoAndUdp || use == ProbeUse::kUdp;
   if (udp) {
-    if (!udp_.Open() || (way_ != ProbeWay::kRaw && !udp_.EnableErrorQueue())) {
+    // A raw ICMPv6 socket sees the errors about UDP probes too, but in IPv6
+    // the UDP socket's error queue gives them in every way.
+    if (!udp_.Open(localAddress.SocketFamily()) ||
+        ((way_ != ProbeWay::kRaw || ipv6_) && !udp_.EnableErrorQueue())) {
       return Fail(LastFailureCode());
     }
     // The port probes of a service search come and go by the dozen.
     if (use == ProbeUse::kUdp &&
         (!SetIntOption(udp_.Handle(), SOL_SOCKET, SO_REUSEADDR, 1) ||
-         (way_ == ProbeWay::kRaw && !SetIntOption(raw_.Handle(), SOL_SOCKET, SO_REUSEADDR, 1)))) {
+         (way_ == ProbeWay::kRaw && raw_.Handle() >= 0 &&
+          !SetIntOption(raw_.Handle(), SOL_SOCKET, SO_REUSEADDR, 1)))) {
       return Fail(LastFailureCode());
     }
-    if (!udp_.Bind(interfaceAddress, 0)) return Fail(LastFailureCode());
+    if (!udp_.Bind(localAddress, 0)) return Fail(LastFailureCode());
     udpPort_ = udp_.LocalPort();
   }
   switch (way_) {
     case ProbeWay::kRaw:
-      if (!raw_.Bind(interfaceAddress, 0) || (udp && !raw_.FilterUdpErrors(udpPort_))) {
+      if (ipv6_) {
+        if (!icmp6_.Bind(localAddress)) return Fail(LastFailureCode());
+      } else if (!raw_.Bind(localAddress.ipv4(), 0) || (udp && !raw_.FilterUdpErrors(udpPort_))) {
         return Fail(LastFailureCode());
       }
       break;
     case ProbeWay::kDatagram:
-      if (!datagram_.Bind(interfaceAddress)) return Fail(LastFailureCode());
+      if (!datagram_.Bind(localAddress)) return Fail(LastFailureCode());
       break;
     case ProbeWay::kUdpOnly:
       break;
@@ -116,22 +131,35 @@ int32_t KernelProbeLayer::Open(ProbeUse use, uint32_t interfaceAddress) {
   return 0;
 }
 
-bool KernelProbeLayer::SendEcho(uint32_t target, int ttl, uint16_t sequence,
+bool KernelProbeLayer::WrongFamily(const IpAddress& target) const {
+  if (target.IsIPv6() == ipv6_) return false;
+  SetLastSocketError(kWsaAddressFamilyNotSupported);
+  return true;
+}
+
+bool KernelProbeLayer::SendEcho(const IpAddress& target, int ttl, uint16_t sequence,
                                 uint32_t payloadLength) {
+  if (WrongFamily(target)) return false;
   SendStamp stamp;
   bool sent = false;
-  switch (way_) {
-    case ProbeWay::kRaw: sent = raw_.SendEcho(target, ttl, sequence, payloadLength, &stamp); break;
-    case ProbeWay::kDatagram:
-      sent = datagram_.SendEcho(target, ttl, sequence, payloadLength, &stamp);
-      break;
-    case ProbeWay::kUdpOnly: SetLastSocketError(kWsaAccessDenied); break;
+  if (way_ == ProbeWay::kUdpOnly) {
+    SetLastSocketError(kWsaAccessDenied);
+  } else if (way_ == ProbeWay::kDatagram) {
+    sent = datagram_.SendEcho(target, ttl, sequence, payloadLength, &stamp);
+  } else if (ipv6_) {
+    sent = icmp6_.SendEcho(target, ttl, sequence, payloadLength, &stamp);
+  } else {
+    sent = raw_.SendEcho(target.ipv4(), ttl, sequence, payloadLength, &stamp);
   }
   if (sent) Book(kEchoKey | sequence, stamp);
   return sent;
 }
 
 bool KernelProbeLayer::SendMaskRequest(uint32_t target, uint16_t sequence) {
+  if (ipv6_) {
+    SetLastSocketError(kWsaAddressFamilyNotSupported);
+    return false;
+  }
   if (way_ != ProbeWay::kRaw) {
     SetLastSocketError(kWsaAccessDenied);
     return false;
@@ -142,7 +170,9 @@ bool KernelProbeLayer::SendMaskRequest(uint32_t target, uint16_t sequence) {
   return true;
 }
 
-bool KernelProbeLayer::SendUdpProbe(uint32_t target, uint16_t port, int ttl, uint32_t length) {
+bool KernelProbeLayer::SendUdpProbe(const IpAddress& target, uint16_t port, int ttl,
+                                    uint32_t length) {
+  if (WrongFamily(target)) return false;
   SendStamp stamp;
   if (!udp_.SendUdpProbe(target, port, ttl, length, &stamp)) return false;
   Book(kUdpKey | port, stamp);
@@ -161,12 +191,20 @@ bool KernelProbeLayer::DropOtherAnswers(ClassifyMode mode) {
       if (!datagram_.ReceiveEcho(dropped)) return false;
     } while (dropped.type != kNothingPending);
   }
+  if (mode != ClassifyMode::kEcho && icmp6_.Handle() >= 0) {
+    do {
+      if (!icmp6_.Receive(ClassifyMode::kEcho, dropped)) return false;
+    } while (dropped.type != kNothingPending);
+  }
   return true;
 }
 
 bool KernelProbeLayer::ReceiveFromSockets(ClassifyMode mode, ProbeReply& reply) {
   reply = ProbeReply{};
-  if (way_ == ProbeWay::kRaw) {
+  if (way_ == ProbeWay::kRaw && ipv6_ && mode == ClassifyMode::kEcho) {
+    return DropOtherAnswers(mode) && icmp6_.Receive(mode, reply);
+  }
+  if (way_ == ProbeWay::kRaw && !ipv6_) {
     switch (mode) {
       case ClassifyMode::kEcho: return raw_.ReceiveEchoReply(reply);
       case ClassifyMode::kMask: return raw_.ReceiveMaskReply(reply);
@@ -202,11 +240,12 @@ bool KernelProbeLayer::Receive(ClassifyMode mode, ProbeReply& reply) {
 }
 
 void KernelProbeLayer::WaitForAnswer(int timeoutMs, int wakeFd) {
-  std::array<pollfd, 4> watched{{
+  std::array<pollfd, 5> watched{{
       {raw_.Handle(), POLLIN, 0},
       {datagram_.Handle(), POLLIN, 0},
       {udp_.Handle(), POLLIN, 0},
       {wakeFd, POLLIN, 0},
+      {icmp6_.Handle(), POLLIN, 0},
   }};
   while (poll(watched.data(), watched.size(), timeoutMs < 0 ? -1 : timeoutMs) < 0 &&
          errno == EINTR) {
@@ -225,6 +264,7 @@ void KernelProbeLayer::Sleep(int timeoutMs, int wakeFd) {
 
 void KernelProbeLayer::Close() {
   udp_.Close();
+  icmp6_.Close();
   datagram_.Close();
   raw_.Close();
   udpPort_ = 0;

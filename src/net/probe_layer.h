@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "net/datagram_classifier.h"
+#include "net/ip_address.h"
 #include "net/probe_reply.h"
 
 // The one way every engine reaches the network to probe: send an echo, an
@@ -13,6 +14,8 @@
 // ways chosen when it opens: raw sockets when the process may open them, or
 // else what Linux allows anyone (ICMP datagram sockets where
 // net.ipv4.ping_group_range admits the user, UDP with IP_RECVERR always).
+// The same ways serve IPv6 (ICMPv6 raw or datagram sockets, UDP with
+// IPV6_RECVERR); the local address given to Open decides the family.
 // Sends and receives never wait; WaitForAnswer and Sleep do, and a
 // readable wake descriptor (a quit) cuts them short. Used by one thread;
 // failures return false and leave the Winsock code as LastSocketError().
@@ -36,18 +39,22 @@ class ProbeLayer {
  public:
   virtual ~ProbeLayer() = default;
 
-  // Opens what `use` needs, bound to (interfaceAddress, any port): 0, or the
+  // Opens what `use` needs, bound to (localAddress, any port), for targets
+  // of the local address's family (0.0.0.0 or ::, any interface): 0, or the
   // error code with everything closed again. A refusal of every way that
-  // would serve is 10013.
-  virtual int32_t Open(ProbeUse use, uint32_t interfaceAddress) = 0;
+  // would serve is 10013; the mask request in IPv6 is 10047.
+  virtual int32_t Open(ProbeUse use, const IpAddress& localAddress) = 0;
   virtual ProbeWay Way() const = 0;
   bool CanSendEcho() const { return Way() != ProbeWay::kUdpOnly; }
   // Local port of the UDP socket, host order.
   virtual uint16_t UdpLocalPort() const = 0;
 
-  virtual bool SendEcho(uint32_t target, int ttl, uint16_t sequence, uint32_t payloadLength) = 0;
+  // ttl is the hop limit for IPv6. A target of the other family than the
+  // layer was opened for fails with 10047.
+  virtual bool SendEcho(const IpAddress& target, int ttl, uint16_t sequence,
+                        uint32_t payloadLength) = 0;
   virtual bool SendMaskRequest(uint32_t target, uint16_t sequence) = 0;
-  virtual bool SendUdpProbe(uint32_t target, uint16_t port, int ttl, uint32_t length) = 0;
+  virtual bool SendUdpProbe(const IpAddress& target, uint16_t port, int ttl, uint32_t length) = 0;
   // The first queued answer of this mode; answers of the other modes met on
   // the way are dropped. reply.type is kNothingPending when none is queued.
   // reply.rttUs is the answered probe's round trip in microseconds.

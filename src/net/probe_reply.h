@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "net/ip_address.h"
+
 namespace vireo {
 
 // ProbeReply::type when no datagram was waiting on the socket at all.
@@ -10,13 +12,14 @@ inline constexpr int32_t kNothingPending = -1;
 // What an accepted ICMP datagram tells the tools. A receive call clears every
 // field to its default before it looks at the socket.
 struct ProbeReply {
-  // Source address of the received datagram, network order.
-  uint32_t responder = 0;
-  // ICMP type of the accepted message, or kNothingPending.
+  // Source address of the received datagram (IPv4 or IPv6).
+  IpAddress responder;
+  // ICMP type of the accepted message, or kNothingPending. ICMPv6 messages
+  // carry the ICMPv4 type and code they stand for (Icmp6AsIcmp).
   int32_t type = 0;
   // ICMP code of the accepted message.
   uint8_t code = 0;
-  // TTL left in the received datagram's own IP header.
+  // TTL (IPv6: hop limit) left in the received datagram's own header.
   uint8_t ttl = 0;
   // Echo and mask traffic: sequence of the answered probe (from the reply or
   // from the echo request quoted by an error). UDP errors: the quoted UDP

@@ -172,7 +172,7 @@ bool ProbeSocket::Receive(ClassifyMode mode, ProbeReply& reply) {
     }
     // A datagram longer than the buffer arrives cut and fails the length
     // test, like any other malformed one.
-    if (auto accepted = ClassifyDatagram(receiveBuffer_.data(), datagram.length, datagram.peer,
+    if (auto accepted = ClassifyDatagram(receiveBuffer_.data(), datagram.length, datagram.peer.ipv4(),
                                          identifier_, mode)) {
       reply = *accepted;
       reply.arrivalNs = datagram.arrivalNs;

@@ -34,27 +34,41 @@ bool SetTimeoutOption(int handle, int option, int milliseconds) {
 }
 
 bool BindIpv4(int handle, uint32_t address, uint16_t port) {
-  const sockaddr_in local = Ipv4SocketAddress(address, port);
-  if (bind(handle, reinterpret_cast<const sockaddr*>(&local), sizeof local) <
-      0) {
-    return FailWithErrno();
-  }
-  return true;
+  return BindAddress(handle, IpAddress::FromIPv4(address), port);
 }
 
 bool OpenIpv4Socket(int& handle, int type, int protocol) {
-  handle = socket(AF_INET, type, protocol);
-  return handle >= 0 || FailWithErrno();
+  return OpenSocket(handle, AF_INET, type, protocol);
 }
 
 bool SendToIpv4(int handle, const void* data, std::size_t length, uint32_t address,
                 uint16_t port, SendStamp* stampBefore) {
-  const sockaddr_in to = Ipv4SocketAddress(address, port);
-  if (stampBefore != nullptr) *stampBefore = StampBeforeSend();
-  if (sendto(handle, data, length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) < 0) {
-    return FailWithErrno();
-  }
+  return SendToAddress(handle, data, length, IpAddress::FromIPv4(address), port, stampBefore);
+}
+
+bool OpenSocket(int& handle, int family, int type, int protocol) {
+  handle = socket(family, type, protocol);
+  return handle >= 0 || FailWithErrno();
+}
+
+bool BindAddress(int handle, const IpAddress& address, uint16_t port) {
+  const SocketAddress local = address.ToSockaddr(port);
+  if (bind(handle, local.get(), local.length) < 0) return FailWithErrno();
   return true;
+}
+
+bool SendToAddress(int handle, const void* data, std::size_t length, const IpAddress& address,
+                   uint16_t port, SendStamp* stampBefore) {
+  const SocketAddress to = address.ToSockaddr(port);
+  if (stampBefore != nullptr) *stampBefore = StampBeforeSend();
+  if (sendto(handle, data, length, 0, to.get(), to.length) < 0) return FailWithErrno();
+  return true;
+}
+
+bool SetHopLimit(int handle, const IpAddress& destination, int hops) {
+  if (destination.IsIPv4()) return SetIntOption(handle, IPPROTO_IP, IP_TTL, hops);
+  return SetIntOption(handle, IPPROTO_IPV6, IPV6_UNICAST_HOPS, hops) &&
+         SetIntOption(handle, IPPROTO_IPV6, IPV6_MULTICAST_HOPS, hops);
 }
 
 void CloseKeepingLastError(int& handle) {

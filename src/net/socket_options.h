@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "net/ip_address.h"
 #include "net/round_trip.h"
 
 // Thin wrappers over the socket calls the probe sockets share; each returns
@@ -24,6 +25,13 @@ bool OpenIpv4Socket(int& handle, int type, int protocol);
 // given, gets the time taken right before the send call.
 bool SendToIpv4(int handle, const void* data, std::size_t length, uint32_t address,
                 uint16_t port, SendStamp* stampBefore = nullptr);
+// The same for either family.
+bool OpenSocket(int& handle, int family, int type, int protocol);
+bool BindAddress(int handle, const IpAddress& address, uint16_t port);
+bool SendToAddress(int handle, const void* data, std::size_t length, const IpAddress& address,
+                   uint16_t port, SendStamp* stampBefore = nullptr);
+// IP_TTL, or for IPv6 the unicast and multicast hop limits.
+bool SetHopLimit(int handle, const IpAddress& destination, int hops);
 // Closes an open handle and marks it closed (-1), keeping the last socket
 // error: closing on an error path must not change the code about to be shown.
 void CloseKeepingLastError(int& handle);

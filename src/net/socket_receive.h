@@ -3,21 +3,24 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "net/ip_address.h"
+
 // One datagram (or one queued ICMP error) taken without waiting, with what
 // the kernel says about it in control messages.
 namespace vireo {
 
 struct ReceivedDatagram {
   std::size_t length = 0;   // bytes placed in the buffer (a longer datagram is cut)
-  uint32_t peer = 0;        // msg_name address, network order; for an error: the probe's destination
+  IpAddress peer;           // msg_name address; for an error: the probe's destination
   uint16_t peerPort = 0;    // msg_name port, host order; for an error: the probe's destination port
   int64_t arrivalNs = 0;    // kernel receive time (CLOCK_REALTIME); 0 when none was given
-  int ttl = -1;             // IP_TTL control message, -1 when none
-  // Error-queue entries only: an ICMP error about one of our datagrams.
+  int ttl = -1;             // IP_TTL or IPV6_HOPLIMIT control message, -1 when none
+  // Error-queue entries only: an ICMP error about one of our datagrams, an
+  // ICMPv6 one in ICMPv4 numbering (Icmp6AsIcmp).
   bool icmpError = false;
   uint8_t errorType = 0;
   uint8_t errorCode = 0;
-  uint32_t offender = 0;    // the ICMP error's sender, network order
+  IpAddress offender;       // the ICMP error's sender
 };
 
 enum class ReceiveOutcome { kTaken, kNothing, kFailed };

@@ -20,38 +20,45 @@ constexpr std::array<uint8_t, UdpProbeSocket::kMaxProbeLength> kZeroBytes{};
 
 UdpProbeSocket::~UdpProbeSocket() { Close(); }
 
-bool UdpProbeSocket::Open() {
+bool UdpProbeSocket::Open(int family) {
   Close();  // a second Open must not leak the first handle
-  return OpenIpv4Socket(handle_, SOCK_DGRAM, IPPROTO_UDP) &&
+  family_ = family;
+  return OpenSocket(handle_, family, SOCK_DGRAM, IPPROTO_UDP) &&
          SetTimeoutOption(handle_, SO_SNDTIMEO, 1000);
 }
 
-bool UdpProbeSocket::Bind(uint32_t localAddress, uint16_t port) {
-  return BindIpv4(handle_, localAddress, port);
+bool UdpProbeSocket::Bind(const IpAddress& localAddress, uint16_t port) {
+  return BindAddress(handle_, localAddress, port);
 }
 
 uint16_t UdpProbeSocket::LocalPort() const {
-  sockaddr_in local{};
+  sockaddr_storage local{};
   socklen_t length = sizeof local;
   if (getsockname(handle_, reinterpret_cast<sockaddr*>(&local), &length) < 0) {
     return 0;
   }
-  return ntohs(local.sin_port);
+  // Both families keep the port at the same place.
+  return ntohs(reinterpret_cast<const sockaddr_in*>(&local)->sin_port);
 }
 
-bool UdpProbeSocket::SendUdpProbe(uint32_t destination, uint16_t port, int ttl,
+bool UdpProbeSocket::SendUdpProbe(const IpAddress& destination, uint16_t port, int ttl,
                                   uint32_t length, SendStamp* sent) {
-  if (!SetIntOption(handle_, IPPROTO_IP, IP_TTL, ttl)) return false;
+  if (!SetHopLimit(handle_, destination, ttl)) return false;
   const uint32_t probeLength = length & 0xFFFF;
   // Never read past the zero buffer.
   if (probeLength > kMaxProbeLength) {
     SetLastSocketError(WinsockCodeFromErrno(EMSGSIZE));
     return false;
   }
-  return SendToIpv4(handle_, kZeroBytes.data(), probeLength, destination, port, sent);
+  return SendToAddress(handle_, kZeroBytes.data(), probeLength, destination, port, sent);
 }
 
 bool UdpProbeSocket::EnableErrorQueue() {
+  if (family_ == AF_INET6) {
+    return SetIntOption(handle_, IPPROTO_IPV6, IPV6_RECVERR, 1) &&
+           SetIntOption(handle_, IPPROTO_IPV6, IPV6_RECVHOPLIMIT, 1) &&
+           EnableReceiveTimestamps(handle_);
+  }
   return SetIntOption(handle_, IPPROTO_IP, IP_RECVERR, 1) &&
          SetIntOption(handle_, IPPROTO_IP, IP_RECVTTL, 1) && EnableReceiveTimestamps(handle_);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <sys/socket.h>
+
 #include <cstdint>
 
+#include "net/ip_address.h"
 #include "net/probe_reply.h"
 #include "net/round_trip.h"
 
@@ -23,19 +26,20 @@ class UdpProbeSocket {
   UdpProbeSocket(const UdpProbeSocket&) = delete;
   UdpProbeSocket& operator=(const UdpProbeSocket&) = delete;
 
-  // UDP socket with the 1 s send time-out.
-  bool Open();
-  // Local address in network order (0: any interface), port in host order.
-  bool Bind(uint32_t localAddress, uint16_t port);
+  // UDP socket of the family (AF_INET or AF_INET6) with the 1 s send time-out.
+  bool Open(int family = AF_INET);
+  // Local address of the socket's family (0.0.0.0 or ::: any interface),
+  // port in host order.
+  bool Bind(const IpAddress& localAddress, uint16_t port);
   // Bound local port, host order; 0 when it cannot be read.
   uint16_t LocalPort() const;
   // length zero bytes (low 16 bits of the argument, at most 1024) to
   // destination:port, port in host order. `sent`, when given, gets the time
   // taken right before the send call.
-  bool SendUdpProbe(uint32_t destination, uint16_t port, int ttl,
+  bool SendUdpProbe(const IpAddress& destination, uint16_t port, int ttl,
                     uint32_t length, SendStamp* sent = nullptr);
-  // IP_RECVERR, TTL and kernel receive times on: errors about our probes
-  // queue on this socket.
+  // IP_RECVERR (IPV6_RECVERR), TTL (hop limit) and kernel receive times
+  // on: errors about our probes queue on this socket.
   bool EnableErrorQueue();
   // The next queued ICMP error as the raw socket's UDP-error mode gives it
   // (sequence: our local port; extra: the probe's destination port);
@@ -51,6 +55,7 @@ class UdpProbeSocket {
 
  private:
   int handle_ = -1;
+  int family_ = AF_INET;
 };
 
 }  // namespace vireo

@@ -23,7 +23,7 @@ std::string_view Trimmed(std::string_view text) {
 // bounds it even without a terminator.
 std::string ColumnText(const ResultRow& row, int column) {
   const char* text = row.Column(column);
-  const std::string_view cp932(text, strnlen(text, ResultRow::kWidths[column]));
+  const std::string_view cp932(text, strnlen(text, ResultRow::kSizes[column]));
   return std::string(Trimmed(Cp932ToUtf8(cp932)));
 }
 

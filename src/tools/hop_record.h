@@ -5,6 +5,8 @@
 #include <memory>
 #include <new>
 
+#include "net/ip_address.h"
+
 namespace vireo {
 
 // HopRecord::type of a hop where neither probe was answered.
@@ -22,8 +24,8 @@ struct HopRecord {
   int32_t type = 0;
   // ICMP code of the answer; not set for a timeout.
   uint8_t code = 0;
-  // Address that answered, network order; not set for a timeout.
-  uint32_t responder = 0;
+  // Address that answered; not set for a timeout.
+  IpAddress responder;
   // TTL of the probe.
   int32_t hop = 0;
   // Tick taken after the last send for this hop.

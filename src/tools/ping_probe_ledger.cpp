@@ -21,7 +21,7 @@ bool ProbeLedger::SendDue(uint32_t now) const {
   return sent_ == 0 || TicksBetween(nextSendTick_, now) >= 0;
 }
 
-void ProbeLedger::RecordSend(uint32_t destination, uint32_t tickAfterSend) {
+void ProbeLedger::RecordSend(const IpAddress& destination, uint32_t tickAfterSend) {
   slots_[static_cast<std::size_t>(sent_)] = ProbeSlot{destination, tickAfterSend};
   nextSendTick_ = tickAfterSend + static_cast<uint32_t>(intervalMs_);
   ++sent_;

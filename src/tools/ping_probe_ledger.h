@@ -13,7 +13,7 @@
 namespace vireo {
 
 struct ProbeSlot {
-  uint32_t destination = 0;  // network order
+  IpAddress destination;
   uint32_t sendTick = 0;     // tick taken just after the send
 };
 
@@ -35,7 +35,7 @@ class ProbeLedger {
   // The first request goes out at once, every later one an interval after
   // the previous send.
   bool SendDue(uint32_t now) const;
-  void RecordSend(uint32_t destination, uint32_t tickAfterSend);
+  void RecordSend(const IpAddress& destination, uint32_t tickAfterSend);
 
   // An answer to probe s is queued when oldest <= s < sent and it came in
   // before s timed out; anything else is dropped.

@@ -7,6 +7,7 @@
 #include <new>
 #include <optional>
 
+#include "net/ip_address.h"
 #include "net/ipv4_address.h"
 #include "net/socket_error.h"
 #include "net/tick_clock.h"
@@ -45,8 +46,8 @@ int32_t PingThread::RunTool() {
 }
 
 int32_t PingThread::PrepareConnectionTest() {
-  if (!ResolveHostAddress(hostText_, &target_)) return LastSocketError();
-  if (const int32_t rejected = CheckProbeTarget(target_)) return rejected;
+  if (!ResolveProbeTarget(hostText_, &connectionTarget_)) return LastSocketError();
+  if (const int32_t rejected = CheckProbeTarget(connectionTarget_)) return rejected;
 
   using namespace ping_settings;
   run_.probeTotal = settings_.Read(kTestCount);
@@ -107,8 +108,8 @@ int32_t PingThread::PrepareHostSearch() {
   return 0;
 }
 
-uint32_t PingThread::Destination(int32_t probe) const {
-  if (!hostSearch_) return target_;
+IpAddress PingThread::Destination(int32_t probe) const {
+  if (!hostSearch_) return connectionTarget_;
   return SubnetDestination(target_, subnetMask_, static_cast<uint32_t>(probe));
 }
 
@@ -167,7 +168,9 @@ int32_t PingThread::FormatNextEntry() {
       FormatPingRow(entry, ledger_->Slot(entry.reply.sequence), run_.display);
   if (row) {
     std::string name;
-    if (row->wantsName && !LookupHostName(entry.reply.responder, &name)) {
+    // Reverse lookups are IPv4 only for now: an IPv6 row keeps its name empty.
+    if (row->wantsName && entry.reply.responder.IsIPv4() &&
+        !LookupHostName(entry.reply.responder.ipv4(), &name)) {
       return LastSocketError();
     }
     if (!PostResultRow(row->state,
@@ -181,7 +184,9 @@ int32_t PingThread::FormatNextEntry() {
 }
 
 int32_t PingThread::SendReceive() {
-  if (const int32_t code = layer_->Open(ProbeUse::kEcho, interface_)) return code;
+  // The chosen interface is an IPv4 address; IPv6 goes out where the routes say.
+  const IpAddress local = Destination(0).IsIPv6() ? IpAddress::FromIPv6({}) : IpAddress(interface_);
+  if (const int32_t code = layer_->Open(ProbeUse::kEcho, local)) return code;
   SetLamp(kLampSend, true);
   SetLamp(kLampReceive, true);
   const int32_t code = ledger_->Total() > 0 ? SendReceiveLoop() : 0;
@@ -203,7 +208,7 @@ int32_t PingThread::SendReceiveLoop() {
 
     if (ledger.SendDue(TickCount())) {
       const int32_t probe = ledger.Sent();
-      const uint32_t destination = Destination(probe);
+      const IpAddress destination = Destination(probe);
       if (!layer_->SendEcho(destination, run_.ttl, static_cast<uint16_t>(probe),
                             run_.payloadLength)) {
         return LastSocketError();

@@ -49,11 +49,14 @@ class PingThread : public CToolThread {
   // Body of the send/receive thread.
   int32_t SendReceive();
   int32_t SendReceiveLoop();
-  uint32_t Destination(int32_t probe) const;
+  IpAddress Destination(int32_t probe) const;
 
   SettingsStore settings_;
   std::string hostText_;
   uint32_t target_ = 0xFFFFFFFF;  // -1 until resolved
+  // The connection test's target in either family (an IPv6 literal typed
+  // as such, else target_).
+  IpAddress connectionTarget_;
   uint32_t interface_ = 0;
   uint32_t subnetMask_ = 0;
   bool hostSearch_ = false;

@@ -11,7 +11,9 @@ TraceProbe::TraceProbe(const TraceProbeSettings& settings, ProbeLayer& sockets,
     : settings_(settings), sockets_(sockets), records_(records), setLamp_(std::move(setLamp)) {}
 
 int32_t TraceProbe::Run() {
-  const int32_t openCode = sockets_.Open(ProbeUse::kEchoAndUdp, settings_.interfaceAddress);
+  const IpAddress local = settings_.target.IsIPv6() ? IpAddress::FromIPv6({})
+                                                    : IpAddress(settings_.interfaceAddress);
+  const int32_t openCode = sockets_.Open(ProbeUse::kEchoAndUdp, local);
   if (openCode != 0) return openCode;
   localPort_ = sockets_.UdpLocalPort();
 

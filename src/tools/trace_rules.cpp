@@ -4,7 +4,7 @@
 
 namespace vireo {
 
-AnswerVerdict JudgeEchoAnswer(const ProbeReply& reply, uint32_t probeIndex, uint32_t target) {
+AnswerVerdict JudgeEchoAnswer(const ProbeReply& reply, uint32_t probeIndex, const IpAddress& target) {
   if (reply.sequence != static_cast<uint16_t>(probeIndex)) return AnswerVerdict::kIgnore;
   switch (reply.type) {
     case kIcmpEchoReply:
@@ -18,7 +18,7 @@ AnswerVerdict JudgeEchoAnswer(const ProbeReply& reply, uint32_t probeIndex, uint
 }
 
 AnswerVerdict JudgeUdpAnswer(const ProbeReply& reply, uint16_t localPort, uint32_t probeIndex,
-                             uint32_t target) {
+                             const IpAddress& target) {
   // The quoted ports: our socket's source port, this attempt's destination.
   if (reply.sequence != localPort || reply.extra != UdpProbePort(probeIndex)) {
     return AnswerVerdict::kIgnore;

@@ -33,11 +33,11 @@ enum class AnswerVerdict {
 };
 
 // An answer taken by ReceiveEchoReply during the ICMP attempt with index j.
-AnswerVerdict JudgeEchoAnswer(const ProbeReply& reply, uint32_t probeIndex, uint32_t target);
+AnswerVerdict JudgeEchoAnswer(const ProbeReply& reply, uint32_t probeIndex, const IpAddress& target);
 
 // An answer taken by ReceiveUdpError during the UDP attempt with index j,
 // sent from localPort.
 AnswerVerdict JudgeUdpAnswer(const ProbeReply& reply, uint16_t localPort, uint32_t probeIndex,
-                             uint32_t target);
+                             const IpAddress& target);
 
 }  // namespace vireo

@@ -40,8 +40,8 @@ TraceThread::~TraceThread() = default;
 
 int32_t TraceThread::RunTool() {
   formatted_ = 0;
-  uint32_t target = kInvalidAddress;
-  if (!ResolveHostAddress(hostText_, &target)) return LastSocketError();
+  IpAddress target;
+  if (!ResolveProbeTarget(hostText_, &target)) return LastSocketError();
   if (const int32_t rejected = CheckProbeTarget(target)) return rejected;
   probeSettings_.target = target;
 
@@ -95,7 +95,10 @@ int32_t TraceThread::FormatNextRecord() {
   const HopRecord& record = records_->At(formatted_);
   std::string name;
   if (record.type != kHopTimedOut && showNames_) {
-    if (!LookupHostName(record.responder, &name)) return LastSocketError();
+    // Reverse lookups are IPv4 only for now: an IPv6 row keeps its name empty.
+    if (record.responder.IsIPv4() && !LookupHostName(record.responder.ipv4(), &name)) {
+      return LastSocketError();
+    }
   }
   const TraceRow row = FormatTraceRow(record, name);
   if (!PostResultRow(row.state, {row.number, row.address, row.name, row.time, row.status, {}},

@@ -1,15 +1,30 @@
 #include "ui/log_layout.h"
 
+#include <algorithm>
+
 #include "ui/result_store.h"
 
 namespace vireo {
 namespace {
 
 const std::string_view kLineEnd = "\r\n";
+// Characters of a padded IPv4 address, which the address fields are sized for.
+constexpr std::size_t kPaddedAddressLength = 15;
+
+LogLayout WidenedForAddresses(const LogLayout& layout, std::span<const ResultRow> rows) {
+  LogLayout widened = layout;
+  for (LogField& field : widened.fields) {
+    if (!field.addresses) continue;
+    std::size_t longest = kPaddedAddressLength;
+    for (const ResultRow& row : rows) longest = std::max(longest, StoredText(row, field.column).size());
+    field.width += static_cast<int>(longest - kPaddedAddressLength);
+  }
+  return widened;
+}
 
 LogLayout PingLayout(const char* first) {
   return {{{7, first, 0},
-           {20, "IP Address", 1},
+           {20, "IP Address", 1, true},
            {32, "HostName", 2},
            {10, "   Time", 3},
            {8, "TTL", 4},
@@ -22,11 +37,11 @@ const LogLayout* LogLayoutFor(ToolMode mode) {
   static const LogLayout connectionTest = PingLayout("  Num");
   static const LogLayout hostSearch = PingLayout(" Host");
   static const LogLayout routeTrace{{{7, "  Hop", 0},
-                                     {20, "IP Address", 1},
+                                     {20, "IP Address", 1, true},
                                      {32, "HostName", 2},
                                      {10, "   Time", 3},
                                      {0, "State", 4}}};
-  static const LogLayout nameLookup{{{20, "IP Address List", 1}, {32, "HostName Aliases", 2}}};
+  static const LogLayout nameLookup{{{20, "IP Address List", 1, true}, {32, "HostName Aliases", 2}}};
   static const LogLayout serviceSearch{{{7, "Port ", 0},
                                         {20, "ServiceName", 1},
                                         {48, "Description", 2},
@@ -69,13 +84,14 @@ std::string FormatLogRow(const LogLayout& layout, const ResultRow& row) {
 }
 
 std::string FormatLogText(ToolMode mode, std::span<const ResultRow> rows) {
-  const LogLayout* layout = LogLayoutFor(mode);
-  if (layout == nullptr) return {};
+  const LogLayout* modeLayout = LogLayoutFor(mode);
+  if (modeLayout == nullptr) return {};
+  const LogLayout layout = WidenedForAddresses(*modeLayout, rows);
   std::vector<std::string_view> texts;
-  for (const LogField& field : layout->fields) texts.push_back(field.header);
-  std::string text = FormatLogLine(*layout, texts);
+  for (const LogField& field : layout.fields) texts.push_back(field.header);
+  std::string text = FormatLogLine(layout, texts);
   text.append(kLineEnd).append(kLineEnd);
-  for (const ResultRow& row : rows) text.append(FormatLogRow(*layout, row)).append(kLineEnd);
+  for (const ResultRow& row : rows) text.append(FormatLogRow(layout, row)).append(kLineEnd);
   return text;
 }
 

@@ -16,6 +16,7 @@ struct LogField {
   int width;  // bytes the text is padded to; a longer text is not cut
   std::string header;
   int column;  // the row text in this field
+  bool addresses = false;  // holds addresses; an IPv6 one widens it (FormatLogText)
 };
 
 struct LogLayout {
@@ -32,7 +33,9 @@ std::string FormatLogLine(const LogLayout& layout, std::span<const std::string_v
 // A row's line without its line end.
 std::string FormatLogRow(const LogLayout& layout, const ResultRow& row);
 
-// The whole text; empty for a value that is no mode.
+// The whole text; empty for a value that is no mode. Where an address is
+// longer than the 15 characters of a padded IPv4 one, its field widens for
+// the whole text, keeping the gap an IPv4 address has after it.
 std::string FormatLogText(ToolMode mode, std::span<const ResultRow> rows);
 
 // Removes trailing space, tab, LF, VT, FF and CR. The cp932 full-width space

@@ -28,7 +28,7 @@ const QString kServiceStatus = QStringLiteral("Error: タイムアウト");
 
 std::vector<ListColumn> PingColumns(const QString& first) {
   return {{first, kCentre, kRowNumber},
-          {QStringLiteral("応答IPアドレス"), kLeft, kAddress},
+          {QStringLiteral("応答IPアドレス"), kLeft, kAddress, true},
           {QStringLiteral("応答ホスト名"), kLeft, QString()},
           {QStringLiteral("時間"), kRight, kTime},
           {QStringLiteral("TTL"), kRight, kTtl},
@@ -43,14 +43,14 @@ std::vector<ListColumn> ListColumnsFor(ToolMode mode) {
     case kHostSearch: return PingColumns(QStringLiteral("HOST"));
     case kRouteTrace:
       return {{QStringLiteral("HOP"), kCentre, kHopNumber},
-              {QStringLiteral("ノードIPアドレス"), kLeft, kAddress},
+              {QStringLiteral("ノードIPアドレス"), kLeft, kAddress, true},
               {QStringLiteral("ルーター・ゲートウェイ名"), kLeft, QString()},
               {QStringLiteral("時間"), kRight, kTime},
               {QStringLiteral("ステータス"), kCentre, kTraceStatus}};
     case kNameLookup:
       // The first column shows only the row's icon.
       return {{QString(), kCentre, QStringLiteral(" ")},
-              {QStringLiteral("IPアドレスリスト"), kLeft, kAddress},
+              {QStringLiteral("IPアドレスリスト"), kLeft, kAddress, true},
               {QStringLiteral("ホスト名リスト"), kCentre, QString()}};
     case kServiceSearch:
       return {{QStringLiteral("Port No."), kCentre, kPort},

@@ -19,6 +19,7 @@ struct ListColumn {
   QString header;
   Qt::Alignment alignment;
   QString widest;  // the widest text the column usually shows; empty for the names column
+  bool addresses = false;  // shows addresses: an IPv6 one longer than `widest` widens it
 };
 
 // Empty for a value that is no mode.

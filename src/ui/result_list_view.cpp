@@ -17,6 +17,7 @@
 
 #include "ui/cp932_text.h"
 #include "ui/log_layout.h"
+#include "ui/result_store.h"
 #include "ui/main_window_actions.h"
 #include "ui/row_icons.h"
 #include "ui/wait_cursor.h"
@@ -100,15 +101,42 @@ void ResultListView::SetColumns(ToolMode mode) {
   const std::vector<int> widths =
       ColumnWidths(columns, QFontMetrics(font()), available, padding, iconSize().width() + 2 * cellMargin);
   for (int i = 0; i < static_cast<int>(widths.size()); ++i) setColumnWidth(i, widths[i]);
+  columns_ = columns;
+  modeWidths_ = widths;
+  padding_ = padding;
+  addressColumn_ = -1;
+  for (int i = 0; i + 1 < static_cast<int>(columns.size()); ++i) {
+    if (columns[i].addresses) addressColumn_ = i;
+  }
   UpdateCursor();
 }
 
 void ResultListView::ClearRows() {
   model_.Clear();
+  for (int i = 0; i < static_cast<int>(modeWidths_.size()); ++i) {
+    if (columnWidth(i) != modeWidths_[i]) setColumnWidth(i, modeWidths_[i]);
+  }
   UpdateCursor();
 }
 
+void ResultListView::FitAddress(std::string_view address) {
+  // Only an IPv6 address is longer than the padded IPv4 text the column is
+  // sized for; an IPv4 row costs one length test.
+  if (address.size() <= static_cast<std::size_t>(columns_[addressColumn_].widest.size())) return;
+  const QFontMetrics metrics(font());
+  const int needed =
+      metrics.horizontalAdvance(QString::fromLatin1(address.data(), static_cast<qsizetype>(address.size()))) +
+      padding_;
+  const int now = columnWidth(addressColumn_);
+  if (needed <= now) return;
+  const int names = addressColumn_ + 1;
+  const int namesFloor = metrics.horizontalAdvance(columns_[names].header) + padding_;
+  setColumnWidth(addressColumn_, needed);
+  setColumnWidth(names, std::max(namesFloor, columnWidth(names) - (needed - now)));
+}
+
 void ResultListView::AppendRow(const ResultRow& row, ToolMode mode) {
+  if (addressColumn_ >= 0) FitAddress(StoredText(row, addressColumn_));
   const int position = model_.AppendRow(row, mode);
   if (!showTimer_.isActive()) {
     // Rows streaming in are shown a few times a second, not with a paint

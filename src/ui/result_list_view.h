@@ -4,7 +4,11 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <string_view>
+#include <vector>
+
 #include "ui/popup_menu.h"
+#include "ui/result_columns.h"
 #include "ui/result_list_model.h"
 #include "ui/row_menu.h"
 
@@ -27,11 +31,14 @@ class ResultListView : public QTreeView {
   // mode's columns, sized from their texts in the list's font to fill the
   // list's width.
   void SetColumns(ToolMode mode);
-  // Run start: empties the list and the store together.
+  // Run start: empties the list and the store together, and gives the
+  // columns their mode's widths again.
   void ClearRows();
   // A delivered row: stored while the store has room, shown and scrolled to
   // with the next paint, or within a fifth of a second of the rows shown
-  // before it, so rows arriving together cost one repaint.
+  // before it, so rows arriving together cost one repaint. An address wider
+  // than its column (IPv6) widens the column for the run, taking the room
+  // from the names column beside it.
   void AppendRow(const ResultRow& row, ToolMode mode);
 
   // A header click; also the run end with column 0 after ResetSortColumn.
@@ -75,6 +82,7 @@ class ResultListView : public QTreeView {
   // scrolls to the last row.
   void ShowAppendedRows();
   void PaintAppendedRows();
+  void FitAddress(std::string_view address);
 
   MainWindowActions& window_;
   ResultListModel model_;
@@ -82,6 +90,10 @@ class ResultListView : public QTreeView {
   bool descending_ = false;
   RowMenuTarget menuTarget_;
   PopupRunner popupRunner_ = RunPopupMenu;
+  std::vector<ListColumn> columns_;  // the mode's columns
+  std::vector<int> modeWidths_;      // their widths before any run widened one
+  int addressColumn_ = -1;           // the column of addresses, -1 for none
+  int padding_ = 0;                  // pixels beside a column's text
   int shownRows_ = 0;      // rows the view has laid out
   int unpaintedRow_ = -1;  // first row laid out but not painted yet
   QTimer showTimer_;       // runs while appended rows wait to be shown

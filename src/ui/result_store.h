@@ -38,7 +38,7 @@ class ResultStore {
 // sender left the terminator out.
 inline std::string_view StoredText(const ResultRow& row, int column) {
   const char* text = row.Column(column);
-  return {text, strnlen(text, ResultRow::kWidths[column])};
+  return {text, strnlen(text, ResultRow::kSizes[column])};
 }
 
 }  // namespace vireo

@@ -14,7 +14,7 @@ inline constexpr int64_t kNoRoundTrip = -1;
 struct ResultRow {
   int32_t state = 0;      // RowState: the row's icon number 0-10
   char column0[8] = {};   // number, hop, port or address-list marker
-  char column1[16] = {};  // address (padded) or service name
+  char column1[64] = {};  // address (padded IPv4, IPv6 text) or service name
   char column2[80] = {};  // host name or service information
   char column3[36] = {};
   char column4[36] = {};
@@ -22,7 +22,18 @@ struct ResultRow {
   int64_t rttMicroseconds = kNoRoundTrip;  // the answer's round-trip time
 
   static constexpr int kColumnCount = 6;
+  // The bytes a column's text may take, its terminator included.
   static constexpr std::size_t kWidths[kColumnCount] = {8, 16, 80, 36, 36, 36};
+  // The fields' sizes: column 1 also holds an IPv6 address with its zone.
+  static constexpr std::size_t kSizes[kColumnCount] = {8, 64, 80, 36, 36, 36};
+
+  // Bytes of `text` (code page 932) that column `index` keeps, terminator
+  // excluded: its width less one, or for an IPv6 address (the only text of
+  // that column with a ':') the whole field.
+  static std::size_t Room(int index, std::string_view text) {
+    if (index == 1 && text.find(':') != std::string_view::npos) return kSizes[1] - 1;
+    return kWidths[index] - 1;
+  }
 
   char* Column(int index) {
     char* columns[kColumnCount] = {column0, column1, column2, column3, column4, column5};

@@ -127,7 +127,7 @@ bool CToolThread::PostResultRow(int32_t state, const RowTexts& texts, int64_t rt
     row->rttMicroseconds = rttMicroseconds;
     for (int i = 0; i < ResultRow::kColumnCount; ++i) {
       const std::string cp932 = Utf8ToCp932(texts[i]);
-      const std::string_view cut = CutCp932(cp932, ResultRow::kWidths[i] - 1);
+      const std::string_view cut = CutCp932(cp932, ResultRow::Room(i, cp932));
       std::memcpy(row->Column(i), cut.data(), cut.size());
       row->Column(i)[cut.size()] = '\0';
     }
@@ -204,6 +204,18 @@ bool CToolThread::AwaitRequested(int32_t refused, const Entry** entry) {
   }
   SetLastSocketError(result);
   return false;
+}
+
+bool CToolThread::ResolveProbeTarget(const std::string& text, IpAddress* address) {
+  if (std::optional<std::string> literal = IPv6LiteralText(text)) {
+    const std::optional<IpAddress> parsed = IpAddress::Parse(*literal);
+    *address = parsed ? parsed->Unmapped() : IpAddress::FromIPv6({});
+    return true;
+  }
+  uint32_t ipv4 = kInvalidAddress;
+  if (!ResolveHostAddress(text, &ipv4)) return false;
+  *address = ipv4;
+  return true;
 }
 
 bool CToolThread::ResolveHostAddress(const std::string& text, uint32_t* address) {

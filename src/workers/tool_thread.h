@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "net/ip_address.h"
 #include "workers/lamp_id.h"
 #include "workers/thread_queue.h"
 #include "workers/tool_window.h"
@@ -59,6 +60,10 @@ class CToolThread {
   // Dotted address at once; anything else through the window's forward
   // lookup. 255.255.255.255 stands for a name that did not resolve.
   bool ResolveHostAddress(const std::string& text, uint32_t* address);
+  // A probe target of either family: an IPv6 literal decides for itself (a
+  // mapped one is its IPv4 address; text that is no literal gives ::, which
+  // CheckProbeTarget refuses); anything else as ResolveHostAddress.
+  bool ResolveProbeTarget(const std::string& text, IpAddress* address);
   // Reverse lookup, cached for the run; "＜不明＞" when it does not resolve.
   bool LookupHostName(uint32_t address, std::string* name);
   bool LookupServiceName(uint16_t port, bool tcp, std::string* name);

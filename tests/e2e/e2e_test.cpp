@@ -364,6 +364,43 @@ TEST_F(ChainDesktop, RouteTraceListsBothRoutersAndTheTarget) {
   EXPECT_EQ(log.rows[2][4], "到着 ( ICMP )") << Dump(log);
 }
 
+// IPv6 literals in the target field: rows in the canonical text, the address
+// column and the log widened for an address longer than an IPv4 one.
+TEST_F(ChainDesktop, IPv6ConnectionTestAndRouteTraceShowCanonicalAddresses) {
+  session_ = Session();
+  session_->Launch();
+  session_->TypeTarget("2001:DB8:18:2:0::2");
+  session_->ClickStartStop();
+  LogTable log = session_->WaitAndExport(Mode::ConnectionTest);
+  Picture(*session_, "mode-connection-test-ipv6.png");
+  ASSERT_EQ(log.rows.size(), 10u) << Dump(log);
+  EXPECT_EQ(log.header.find("IP Address"), 7u) << Dump(log);
+  EXPECT_EQ(log.header.find("HostName"), 7u + 21u) << "one column wider for a 16-character address";
+  for (size_t i = 0; i < log.rows.size(); ++i) {
+    EXPECT_EQ(log.rows[i][1], chain_->targetAddress6) << Dump(log);
+    EXPECT_EQ(log.rows[i][4], "62") << Dump(log);
+    EXPECT_EQ(log.rows[i][5], kOk) << Dump(log);
+  }
+
+  session_->ChooseMode(Mode::RouteTrace);
+  session_->TypeTarget(chain_->targetAddress6);
+  session_->ClickStartStop();
+  log = session_->WaitAndExport(Mode::RouteTrace);
+  Picture(*session_, "mode-route-trace-ipv6.png");
+  std::vector<std::string> hops;
+  for (const std::string& line : Lines(chain_->lab.Output(
+           chain_->client, "traceroute -6 -I -n -q 1 -w 1 " + chain_->targetAddress6))) {
+    const std::vector<std::string> words = Words(line);
+    if (words.size() >= 2 && words[0] != "traceroute") hops.push_back(words[1]);
+  }
+  ASSERT_EQ(hops, (std::vector<std::string>{chain_->router1Address6, chain_->router2Address6,
+                                            chain_->targetAddress6}));
+  EXPECT_EQ(Column(log.rows, 1), hops) << Dump(log);
+  ASSERT_EQ(log.rows.size(), 3u) << Dump(log);
+  EXPECT_EQ(log.rows[0][4], "( ICMP )") << Dump(log);
+  EXPECT_EQ(log.rows[2][4], "到着 ( ICMP )") << Dump(log);
+}
+
 TEST_F(ChainDesktop, NameLookupListsTheAddressAndEveryNameBothWays) {
   session_ = Session();
   session_->Launch();

@@ -60,7 +60,7 @@ std::string Trimmed(const std::string& text) {
 }  // namespace
 
 LogTable ParseLog(Mode mode, const std::string& utf8Text) {
-  const Layout layout = LayoutOf(mode);
+  Layout layout = LayoutOf(mode);
   LogTable table;
   table.text = utf8Text;
   std::vector<std::string> lines;
@@ -73,6 +73,11 @@ LogTable ParseLog(Mode mode, const std::string& utf8Text) {
   }
   if (lines.size() < 2 || !lines[1].empty()) throw std::runtime_error("no header and empty line:\n" + utf8Text);
   table.header = lines[0];
+  // A run with an IPv6 address longer than an IPv4 one widens the address field.
+  const size_t usual = HeaderOf(layout).size();
+  if (mode != Mode::ServiceSearch && table.header.size() > usual) {
+    layout.widths[mode == Mode::NameLookup ? 0 : 1] += static_cast<int>(table.header.size() - usual);
+  }
   if (table.header != HeaderOf(layout)) throw std::runtime_error("header of another mode:\n" + utf8Text);
 
   for (size_t i = 2; i < lines.size(); ++i) {

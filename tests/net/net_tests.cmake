@@ -5,6 +5,7 @@ include(GoogleTest)
 add_executable(net_tests
   ${CMAKE_CURRENT_LIST_DIR}/ipv4_address_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ip_address_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/icmp6_classifier_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/icmp_result_text_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/socket_error_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tick_clock_test.cpp
@@ -36,7 +37,8 @@ vireo_discover_tests(net_packet_tests DISCOVERY_TIMEOUT 60)
 
 # Probe sockets in the network lab (namespaces, as root).
 if(TARGET vireo_lab)
-  add_executable(net_lab_tests ${CMAKE_CURRENT_LIST_DIR}/probe_socket_lab_test.cpp)
+  add_executable(net_lab_tests ${CMAKE_CURRENT_LIST_DIR}/probe_socket_lab_test.cpp
+                               ${CMAKE_CURRENT_LIST_DIR}/probe_layer_lab_test.cpp)
   target_include_directories(net_lab_tests PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(net_lab_tests PRIVATE vireo_net vireo_lab GTest::gtest_main)
   vireo_discover_tests(net_lab_tests DISCOVERY_TIMEOUT 60)

@@ -1,7 +1,6 @@
 #include "net/probe_layer.h"
 
 #include <gtest/gtest.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -44,27 +43,6 @@ TEST(RoundTrip, KernelArrivalTimeWhereItFitsElseTheReceiveCall) {
   }
   EXPECT_EQ(RowMilliseconds(12'999, 100, 200), 12u);
   EXPECT_EQ(RowMilliseconds(-1, 0xFFFFFFF0u, 0x10u), 32u);  // ticks, across the wrap
-}
-
-// The first answer of this mode within three seconds.
-std::optional<ProbeReply> Await(ProbeLayer& layer, ClassifyMode mode) {
-  const int wake = eventfd(0, EFD_CLOEXEC);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  std::optional<ProbeReply> answer;
-  for (;;) {
-    ProbeReply reply;
-    if (!layer.Receive(mode, reply)) break;
-    if (reply.type != kNothingPending) {
-      answer = reply;
-      break;
-    }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    layer.WaitForAnswer(static_cast<int>(left.count()), wake);
-  }
-  close(wake);
-  return answer;
 }
 
 enum class Rights { kRoot, kPingGroup, kNone };
@@ -114,7 +92,7 @@ TEST(ProbeLayer, EachUseTakesTheWayItsRightsAllow) {
       }
       if (layer->CanSendEcho() && c.use != ProbeUse::kMask && c.use != ProbeUse::kUdp) {
         ASSERT_TRUE(layer->SendEcho(kLoopback, 64, 7, 16)) << what << LastSocketError();
-        const auto reply = Await(*layer, ClassifyMode::kEcho);
+        const auto reply = testing::AwaitLayerReply(*layer, ClassifyMode::kEcho);
         ASSERT_TRUE(reply) << what;
         EXPECT_EQ(*reply, (ProbeReply{kLoopback, 0, 0, 64, 7, 0})) << what;
         EXPECT_GE(reply->rttUs, 0) << what;
@@ -125,7 +103,7 @@ TEST(ProbeLayer, EachUseTakesTheWayItsRightsAllow) {
         ASSERT_NE(localPort, 0) << what;
         // Nothing listens on 33434 in this namespace.
         ASSERT_TRUE(layer->SendUdpProbe(kLoopback, 33434, 64, 8)) << what << LastSocketError();
-        const auto reply = Await(*layer, ClassifyMode::kUdpError);
+        const auto reply = testing::AwaitLayerReply(*layer, ClassifyMode::kUdpError);
         ASSERT_TRUE(reply) << what;
         EXPECT_EQ(*reply, (ProbeReply{kLoopback, 3, 3, 64, localPort, 33434})) << what;
         EXPECT_GE(reply->rttUs, 0) << what;
@@ -136,6 +114,73 @@ TEST(ProbeLayer, EachUseTakesTheWayItsRightsAllow) {
         EXPECT_FALSE(layer->SendMaskRequest(kLoopback, 1)) << what;
         EXPECT_EQ(LastSocketError(), 10013) << what;
       }
+    });
+  }
+}
+
+// The same in IPv6 on ::1: ICMPv6 raw or datagram sockets by the same rights
+// (ping_group_range governs both families), UDP errors from the error queue,
+// answers in ICMPv4 numbering with the hop limit as TTL.
+TEST(ProbeLayer, EachUseTakesTheWayItsRightsAllowInIPv6) {
+  using Expected = std::variant<ProbeWay, int32_t>;
+  struct Case {
+    Rights rights;
+    ProbeUse use;
+    Expected expected;
+  };
+  const Case cases[] = {
+      {Rights::kRoot, ProbeUse::kEcho, ProbeWay::kRaw},
+      {Rights::kRoot, ProbeUse::kMask, 10047},
+      {Rights::kRoot, ProbeUse::kEchoAndUdp, ProbeWay::kRaw},
+      {Rights::kRoot, ProbeUse::kUdp, ProbeWay::kRaw},
+      {Rights::kPingGroup, ProbeUse::kEcho, ProbeWay::kDatagram},
+      {Rights::kPingGroup, ProbeUse::kEchoAndUdp, ProbeWay::kDatagram},
+      {Rights::kPingGroup, ProbeUse::kUdp, ProbeWay::kUdpOnly},
+      {Rights::kNone, ProbeUse::kEcho, 10013},
+      {Rights::kNone, ProbeUse::kMask, 10047},
+      {Rights::kNone, ProbeUse::kEchoAndUdp, ProbeWay::kUdpOnly},
+      {Rights::kNone, ProbeUse::kUdp, ProbeWay::kUdpOnly},
+  };
+  const IpAddress loopback = *IpAddress::Parse("::1");
+  const IpAddress any = *IpAddress::Parse("::");
+  for (const Case& c : cases) {
+    const std::string what = "rights " + std::to_string(static_cast<int>(c.rights)) + " use " +
+                             std::to_string(static_cast<int>(c.use));
+    RUN_IN_PRIVATE_LOOPBACK([&] {
+      if (c.rights != Rights::kRoot) {
+        ASSERT_TRUE(testing::SetPingGroupRange(c.rights == Rights::kPingGroup)) << what;
+        ASSERT_TRUE(testing::DropThreadToNobody()) << what;
+      }
+      const std::unique_ptr<ProbeLayer> layer = MakeProbeLayer();
+      const int32_t code = layer->Open(c.use, any);
+      if (std::holds_alternative<int32_t>(c.expected)) {
+        EXPECT_EQ(code, std::get<int32_t>(c.expected)) << what;
+        return;
+      }
+      ASSERT_EQ(code, 0) << what;
+      EXPECT_EQ(layer->Way(), std::get<ProbeWay>(c.expected)) << what;
+      if (layer->CanSendEcho() && c.use != ProbeUse::kUdp) {
+        ASSERT_TRUE(layer->SendEcho(loopback, 64, 7, 16)) << what << LastSocketError();
+        const auto reply = testing::AwaitLayerReply(*layer, ClassifyMode::kEcho);
+        ASSERT_TRUE(reply) << what;
+        EXPECT_EQ(*reply, (ProbeReply{loopback, 0, 0, 64, 7, 0})) << what;
+        EXPECT_GE(reply->rttUs, 0) << what;
+        EXPECT_LT(reply->rttUs, 1'000'000) << what;
+        // An IPv4 target on an IPv6 layer is refused, not sent elsewhere.
+        EXPECT_FALSE(layer->SendEcho(kLoopback, 64, 8, 16)) << what;
+        EXPECT_EQ(LastSocketError(), 10047) << what;
+      }
+      if (c.use == ProbeUse::kEchoAndUdp || c.use == ProbeUse::kUdp) {
+        const uint16_t localPort = layer->UdpLocalPort();
+        ASSERT_NE(localPort, 0) << what;
+        ASSERT_TRUE(layer->SendUdpProbe(loopback, 33434, 64, 8)) << what << LastSocketError();
+        const auto reply = testing::AwaitLayerReply(*layer, ClassifyMode::kUdpError);
+        ASSERT_TRUE(reply) << what;
+        EXPECT_EQ(*reply, (ProbeReply{loopback, 3, 3, 64, localPort, 33434})) << what;
+        EXPECT_GE(reply->rttUs, 0) << what;
+      }
+      EXPECT_FALSE(layer->SendMaskRequest(kLoopback, 1)) << what;
+      EXPECT_EQ(LastSocketError(), 10047) << what;
     });
   }
 }

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "net/probe_layer.h"
 #include "net/probe_socket.h"
 
 namespace vireo::testing {
@@ -48,6 +50,27 @@ inline std::optional<ProbeReply> AwaitReply(
     pollfd waiting{socket.Handle(), POLLIN, 0};
     poll(&waiting, 1, static_cast<int>(left.count()));
   }
+}
+
+// The first answer of this mode a probe layer takes within three seconds.
+inline std::optional<ProbeReply> AwaitLayerReply(ProbeLayer& layer, ClassifyMode mode) {
+  const int wake = eventfd(0, EFD_CLOEXEC);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  std::optional<ProbeReply> answer;
+  for (;;) {
+    ProbeReply reply;
+    if (!layer.Receive(mode, reply)) break;
+    if (reply.type != kNothingPending) {
+      answer = reply;
+      break;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    layer.WaitForAnswer(static_cast<int>(left.count()), wake);
+  }
+  close(wake);
+  return answer;
 }
 
 // Runs the body on a thread of its own inside a new network namespace whose

@@ -45,7 +45,7 @@ struct SentProbe {
   uint16_t port = 0;      // UDP: destination port
   uint32_t length = 0;    // payload bytes
   uint32_t tick = 0;
-  uint32_t destination = 0;  // network order
+  IpAddress destination;
   bool mask = false;         // an address mask request
 };
 
@@ -91,7 +91,7 @@ class ScriptedProbeLayer : public ProbeLayer {
  public:
   explicit ScriptedProbeLayer(std::shared_ptr<ProbeScript> script) : script_(std::move(script)) {}
 
-  int32_t Open(ProbeUse use, uint32_t) override {
+  int32_t Open(ProbeUse use, const IpAddress&) override {
     const ProbeWay way = script_->way;
     const bool refused = (use == ProbeUse::kMask && way != ProbeWay::kRaw) ||
                          (use == ProbeUse::kEcho && way == ProbeWay::kUdpOnly);
@@ -104,7 +104,8 @@ class ScriptedProbeLayer : public ProbeLayer {
   ProbeWay Way() const override { return script_->way; }
   uint16_t UdpLocalPort() const override { return script_->localPort; }
 
-  bool SendEcho(uint32_t target, int ttl, uint16_t sequence, uint32_t payloadLength) override {
+  bool SendEcho(const IpAddress& target, int ttl, uint16_t sequence,
+                uint32_t payloadLength) override {
     if (script_->way == ProbeWay::kUdpOnly) {
       SetLastSocketError(10013);
       return false;
@@ -114,7 +115,7 @@ class ScriptedProbeLayer : public ProbeLayer {
   bool SendMaskRequest(uint32_t target, uint16_t sequence) override {
     return Send({true, 255, sequence, 0, 0, ScriptedClock::Now(), target, true});
   }
-  bool SendUdpProbe(uint32_t target, uint16_t port, int ttl, uint32_t length) override {
+  bool SendUdpProbe(const IpAddress& target, uint16_t port, int ttl, uint32_t length) override {
     return Send({false, ttl, 0, port, length, ScriptedClock::Now(), target});
   }
 

@@ -24,7 +24,7 @@ using testing::TempSettings;
 const uint32_t kTarget = inet_addr("198.18.2.2");
 const uint32_t kRouter = inet_addr("198.18.0.1");
 
-ScriptedAnswer Echo(uint32_t delayMs, uint32_t from, uint16_t sequence, int type = 0,
+ScriptedAnswer Echo(uint32_t delayMs, const IpAddress& from, uint16_t sequence, int type = 0,
                     uint32_t extraUs = 0) {
   ScriptedAnswer answer;
   answer.delayMs = delayMs;

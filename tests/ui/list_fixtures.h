@@ -23,7 +23,7 @@ inline ResultRow MakeRow(int state, std::initializer_list<const char*> texts) {
   int column = 0;
   for (const char* text : texts) {
     const std::string cp932 = Utf8ToCp932(text);
-    const std::string_view cut = CutCp932(cp932, ResultRow::kWidths[column] - 1);
+    const std::string_view cut = CutCp932(cp932, ResultRow::Room(column, cp932));
     std::copy(cut.begin(), cut.end(), row.Column(column));
     ++column;
   }

@@ -197,6 +197,37 @@ TEST_F(ResultListTest, EachModeShowsItsColumnsAndOnlyTheTextsItFills) {
   }
 }
 
+TEST_F(ResultListTest, AnIPv6AddressWidensItsColumnForTheRunOnly) {
+  const QFontMetrics metrics(list.font());
+  for (const ToolMode mode : {kConnectionTest, kRouteTrace, kNameLookup}) {
+    SCOPED_TRACE(mode);
+    SwitchTo(mode);
+    const int address = 1;
+    const int names = address + 1;
+    const int addressWidth = list.columnWidth(address);
+    const int namesWidth = list.columnWidth(names);
+    int total = 0;
+    for (int i = 0; i < list.model()->columnCount(); ++i) total += list.columnWidth(i);
+
+    // IPv4 rows leave the widths alone.
+    list.AppendRow(MakeRow(2, {"1", "255.255.255.255", "", "", "", ""}), mode);
+    EXPECT_EQ(list.columnWidth(address), addressWidth);
+    const std::string longest = "2001:db8:aaaa:bbbb:cccc:dddd:eeee:ffff";
+    list.AppendRow(MakeRow(2, {"2", longest.c_str(), "", "", "", ""}), mode);
+    const int needed = metrics.horizontalAdvance(QString::fromStdString(longest));
+    EXPECT_GT(list.columnWidth(address), needed) << "the whole address shows";
+    EXPECT_EQ(list.columnWidth(names), namesWidth - (list.columnWidth(address) - addressWidth))
+        << "the names column gives the room";
+    int widened = 0;
+    for (int i = 0; i < list.model()->columnCount(); ++i) widened += list.columnWidth(i);
+    EXPECT_EQ(widened, total) << "the list still fits its width";
+
+    list.ClearRows();  // the next run
+    EXPECT_EQ(list.columnWidth(address), addressWidth);
+    EXPECT_EQ(list.columnWidth(names), namesWidth);
+  }
+}
+
 TEST_F(ResultListTest, ClearingEmptiesListAndStoreTogether) {
   SwitchTo(kConnectionTest);
   list.AppendRow(MakeRow(2, {"1", "", "", "", "", ""}), kConnectionTest);
