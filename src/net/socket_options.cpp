@@ -60,6 +60,12 @@ bool BindAddress(int handle, const IpAddress& address, uint16_t port) {
 bool SendToAddress(int handle, const void* data, std::size_t length, const IpAddress& address,
                    uint16_t port, SendStamp* stampBefore) {
   const SocketAddress to = address.ToSockaddr(port);
+  // With IP_RECVERR an error answering an earlier probe also waits on the
+  // socket, and would fail this send; it is read from the error queue as
+  // that probe's answer, so it is dropped here.
+  int pendingError = 0;
+  socklen_t pendingLength = sizeof pendingError;
+  getsockopt(handle, SOL_SOCKET, SO_ERROR, &pendingError, &pendingLength);
   if (stampBefore != nullptr) *stampBefore = StampBeforeSend();
   if (sendto(handle, data, length, 0, to.get(), to.length) < 0) return FailWithErrno();
   return true;

@@ -1,6 +1,7 @@
 #include "net/probe_layer.h"
 
 #include <gtest/gtest.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -113,6 +114,34 @@ TEST(ProbeLayer, EachUseTakesTheWayItsRightsAllow) {
       } else if (layer->Way() != ProbeWay::kRaw) {
         EXPECT_FALSE(layer->SendMaskRequest(kLoopback, 1)) << what;
         EXPECT_EQ(LastSocketError(), 10013) << what;
+      }
+    });
+  }
+}
+
+// An error answering one probe must not fail the next send: with IP_RECVERR
+// the kernel also leaves it pending on the socket, where the next sendto
+// would take it as its own failure and end a run that is fine.
+TEST(ProbeLayer, AnErrorAnsweringOneProbeDoesNotFailTheNext) {
+  for (const Rights rights : {Rights::kRoot, Rights::kPingGroup, Rights::kNone}) {
+    const std::string what = "rights " + std::to_string(static_cast<int>(rights));
+    RUN_IN_PRIVATE_LOOPBACK([&] {
+      if (rights != Rights::kRoot) {
+        ASSERT_TRUE(testing::SetPingGroupRange(rights == Rights::kPingGroup)) << what;
+        ASSERT_TRUE(testing::DropThreadToNobody()) << what;
+      }
+      const std::unique_ptr<ProbeLayer> layer = MakeProbeLayer();
+      ASSERT_EQ(layer->Open(ProbeUse::kEchoAndUdp, 0), 0) << what;
+      const int wake = eventfd(0, EFD_CLOEXEC);
+      // Nothing listens on 33434: each probe is answered by port unreachable.
+      ASSERT_TRUE(layer->SendUdpProbe(kLoopback, 33434, 64, 8)) << what << LastSocketError();
+      layer->WaitForAnswer(3000, wake);  // the first answer waits, unread
+      close(wake);
+      ASSERT_TRUE(layer->SendUdpProbe(kLoopback, 33435, 64, 8)) << what << ": " << LastSocketError();
+      for (const uint16_t port : {33434, 33435}) {
+        const auto reply = testing::AwaitLayerReply(*layer, ClassifyMode::kUdpError);
+        ASSERT_TRUE(reply) << what << " port " << port;
+        EXPECT_EQ(reply->extra, port) << what;
       }
     });
   }
