@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 sanitized=(
-  net_tests net_packet_tests settings_store_tests file_replace_tests settings_dialog_tests
+  net_tests net_packet_tests text_tests settings_store_tests file_replace_tests settings_dialog_tests
   workers_tests ping_tests service_tests out_of_memory_tests trace_tests name_lookup_tests
   result_list_tests image_resources_tests main_window_tests report_tests
   fuzz_classify_regression fuzz_ini_text_regression fuzz_cp932_regression

@@ -1,10 +1,8 @@
 # Probe networking: ICMP packets, reply classification, probe sockets, socket
-# error codes, the tick clock, cp932 texts and the string table. Qt Core only
-# (for the compiled-in string table); never Widgets.
+# error codes and result codes, the tick clock. No Qt.
 set(VIREO_NET_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/socket_error.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tick_clock.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/cp932.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internet_checksum.cpp
   ${CMAKE_CURRENT_LIST_DIR}/icmp_packet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/datagram_classifier.cpp
@@ -21,8 +19,6 @@ set(VIREO_NET_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/icmp_datagram_socket.cpp
   ${CMAKE_CURRENT_LIST_DIR}/probe_layer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/local_interfaces.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/string_table.cpp
-  ${CMAKE_SOURCE_DIR}/resources/strings.qrc
 )
 # The byte-level parts alone, for the fuzz target and sanitized runs.
 set(VIREO_NET_PACKET_SOURCES
@@ -33,6 +29,5 @@ set(VIREO_NET_PACKET_SOURCES
 )
 
 add_library(vireo_net STATIC ${VIREO_NET_SOURCES})
-set_target_properties(vireo_net PROPERTIES AUTORCC ON)
 target_include_directories(vireo_net PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(vireo_net PUBLIC Qt6::Core Threads::Threads)
+target_link_libraries(vireo_net PUBLIC Threads::Threads)

@@ -9,17 +9,17 @@
 #include <cstdio>
 #include <string>
 
-#include "net/cp932.h"
 #include "net/ipv4_address.h"
-#include "net/result_code.h"
 #include "net/local_interfaces.h"
-#include "net/string_table.h"
+#include "net/result_code.h"
 #include "report/ping_summary.h"
 #include "report/report_options.h"
 #include "report/report_window.h"
 #include "report/run_export.h"
 #include "report/run_settings.h"
 #include "settings/setting_keys.h"
+#include "text/cp932.h"
+#include "text/string_table.h"
 #include "ui/log_layout.h"
 #include "ui/main_window_statistics.h"
 #include "ui/result_store.h"

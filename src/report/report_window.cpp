@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "net/string_table.h"
+#include "text/string_table.h"
 #include "workers/thread_queue.h"
 
 namespace vireo {

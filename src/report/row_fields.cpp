@@ -3,8 +3,8 @@
 #include <charconv>
 #include <string>
 
-#include "net/cp932.h"
 #include "net/ipv4_address.h"
+#include "text/cp932.h"
 #include "workers/row_state.h"
 
 namespace vireo {

@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "net/ipv4_address.h"
-#include "net/string_table.h"
 #include "report/ping_summary.h"
 #include "report/row_fields.h"
+#include "text/string_table.h"
 
 namespace vireo {
 namespace {

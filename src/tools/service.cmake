@@ -15,4 +15,4 @@ add_library(vireo_service STATIC
 )
 set_target_properties(vireo_service PROPERTIES AUTORCC ON)
 target_include_directories(vireo_service PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(vireo_service PUBLIC vireo_workers vireo_net vireo_settings Qt6::Core)
+target_link_libraries(vireo_service PUBLIC vireo_workers vireo_net vireo_text vireo_settings Qt6::Core)

@@ -1,10 +1,10 @@
 #include "tools/service_row.h"
 
-#include "net/cp932.h"
 #include "net/icmp_packet.h"
 #include "net/icmp_result_text.h"
 #include "net/result_code.h"
-#include "net/string_table.h"
+#include "text/cp932.h"
+#include "text/string_table.h"
 
 namespace vireo {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "net/cp932.h"
+#include "text/cp932.h"
 
 // Rows are stored in code page 932; Qt shows Unicode.
 namespace vireo {

@@ -16,8 +16,8 @@
 #include <QStyle>
 #include <QThread>
 
-#include "net/string_table.h"
 #include "layout/dialog_units.h"
+#include "text/string_table.h"
 #include "ui/help_host.h"
 #include "ui/help_topics.h"
 #include "ui/images.h"

@@ -15,11 +15,11 @@
 #include <functional>
 #include <span>
 
-#include "net/string_table.h"
 #include "report/run_export.h"
 #include "settings/file_replace.h"
 #include "settings/setting_keys.h"
 #include "settings/settings_store.h"
+#include "text/string_table.h"
 #include "ui/cp932_text.h"
 #include "ui/log_layout.h"
 #include "ui/result_store.h"

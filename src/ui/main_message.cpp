@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "net/string_table.h"
 #include "settings/settings_store.h"
+#include "text/string_table.h"
 
 namespace vireo {
 namespace {

@@ -25,7 +25,7 @@ add_library(vireo_main_window STATIC
 )
 target_include_directories(vireo_main_window PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(vireo_main_window PUBLIC
-  vireo_result_list vireo_settings_dialogs vireo_settings vireo_workers vireo_net
+  vireo_result_list vireo_settings_dialogs vireo_settings vireo_workers vireo_net vireo_text
   vireo_dialog_units Qt6::Widgets)
 
 # Renders the idle window to a PNG file, for the documentation.

@@ -16,7 +16,7 @@ add_library(vireo_result_list STATIC
 )
 target_include_directories(vireo_result_list PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(vireo_result_list PUBLIC
-  Qt6::Widgets vireo_run_text vireo_run_export vireo_net vireo_settings)
+  Qt6::Widgets vireo_run_text vireo_run_export vireo_net vireo_text vireo_settings)
 
 # The log text, the summary line and the error text of a run, without
 # widgets: the report mode prints them as the window shows them.
@@ -26,4 +26,4 @@ add_library(vireo_run_text STATIC
   ${CMAKE_CURRENT_LIST_DIR}/run_error_text.cpp
 )
 target_include_directories(vireo_run_text PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(vireo_run_text PUBLIC vireo_workers vireo_net Qt6::Core)
+target_link_libraries(vireo_run_text PUBLIC vireo_workers vireo_net vireo_text Qt6::Core)

@@ -1,7 +1,7 @@
 #include "ui/row_menu.h"
 
-#include "net/cp932.h"
 #include "net/ipv4_address.h"
+#include "text/cp932.h"
 #include "ui/cp932_text.h"
 #include "ui/main_window_actions.h"
 

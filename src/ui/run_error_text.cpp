@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 
 #include "net/result_code.h"
-#include "net/string_table.h"
+#include "text/string_table.h"
 
 namespace vireo {
 

@@ -1,6 +1,6 @@
 #include "ui/system_menu.h"
 
-#include "net/string_table.h"
+#include "text/string_table.h"
 
 namespace vireo {
 namespace {

@@ -14,10 +14,10 @@
 #include <type_traits>
 #include <utility>
 
-#include "net/cp932.h"
 #include "net/ipv4_address.h"
 #include "net/socket_error.h"
 #include "net/tick_clock.h"
+#include "text/cp932.h"
 #include "workers/lookup_locks.h"
 #include "workers/probe_total.h"
 

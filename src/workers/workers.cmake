@@ -8,4 +8,4 @@ add_library(vireo_workers STATIC
   ${CMAKE_CURRENT_LIST_DIR}/worker_thread.cpp
 )
 target_include_directories(vireo_workers PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(vireo_workers PUBLIC vireo_net Threads::Threads)
+target_link_libraries(vireo_workers PUBLIC vireo_net vireo_text Threads::Threads)

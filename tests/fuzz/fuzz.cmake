@@ -35,7 +35,7 @@ endfunction()
 
 vireo_fuzz_target(fuzz_classify SOURCES ${VIREO_NET_PACKET_SOURCES})
 vireo_fuzz_target(fuzz_ini_text SOURCES ${CMAKE_SOURCE_DIR}/src/settings/ini_text.cpp)
-vireo_fuzz_target(fuzz_cp932 SOURCES ${CMAKE_SOURCE_DIR}/src/net/cp932.cpp)
+vireo_fuzz_target(fuzz_cp932 SOURCES ${CMAKE_SOURCE_DIR}/src/text/cp932.cpp)
 vireo_fuzz_target(fuzz_normalize_target
                   SOURCES ${CMAKE_SOURCE_DIR}/src/ui/normalize_target.cpp
                   LIBRARIES Qt6::Core)

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "net/cp932.h"
+#include "text/cp932.h"
 
 namespace {
 

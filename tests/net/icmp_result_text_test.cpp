@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "net/cp932.h"
+#include "text/cp932.h"
 
 namespace vireo {
 namespace {

@@ -1,6 +1,6 @@
 include(GoogleTest)
 
-# Sockets, strings, addresses and texts, against the library as every other
+# Sockets, addresses and ICMP texts, against the library as every other
 # component links it.
 add_executable(net_tests
   ${CMAKE_CURRENT_LIST_DIR}/ipv4_address_test.cpp
@@ -9,14 +9,12 @@ add_executable(net_tests
   ${CMAKE_CURRENT_LIST_DIR}/icmp_result_text_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/socket_error_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tick_clock_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/cp932_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/string_table_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/probe_socket_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/raw_socket_rights_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/probe_layer_test.cpp
 )
 target_include_directories(net_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-target_link_libraries(net_tests PRIVATE vireo_net GTest::gtest_main)
+target_link_libraries(net_tests PRIVATE vireo_net vireo_text GTest::gtest_main)
 vireo_discover_tests(net_tests DISCOVERY_TIMEOUT 60)
 
 # The byte-level code compiled in with the address and undefined-behaviour

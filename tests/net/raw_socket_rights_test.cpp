@@ -7,8 +7,8 @@
 
 #include "net/probe_socket.h"
 #include "net/socket_error.h"
-#include "net/string_table.h"
 #include "tests/net/socket_test_support.h"
+#include "text/string_table.h"
 
 namespace vireo {
 namespace {

@@ -24,10 +24,10 @@
 #include <thread>
 
 #include "lab_network.h"
-#include "net/cp932.h"
 #include "settings/settings_store.h"
 #include "support/recording_window.h"
 #include "support/tool_start.h"
+#include "text/cp932.h"
 #include "ui/main_tool_factory.h"
 
 namespace vireo {

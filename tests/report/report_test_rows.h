@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "net/cp932.h"
+#include "text/cp932.h"
 #include "workers/result_row.h"
 
 namespace vireo::testing {

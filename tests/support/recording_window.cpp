@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "net/cp932.h"
+#include "text/cp932.h"
 
 namespace vireo::testing {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "net/cp932.h"
+#include "text/cp932.h"
 #include "tools/trace_row_format.h"
 #include "tools/trace_rules.h"
 

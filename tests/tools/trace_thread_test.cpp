@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "net/cp932.h"
 #include "support/recording_window.h"
-#include "support/tool_start.h"
-#include "tools/row_timing_window.h"
 #include "support/scripted_probe_layer.h"
+#include "support/tool_start.h"
+#include "text/cp932.h"
+#include "tools/row_timing_window.h"
 #include "tools/trace_thread.h"
 #include "workers/scripted_resolver.h"
 

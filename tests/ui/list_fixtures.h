@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "net/cp932.h"
+#include "text/cp932.h"
 #include "ui/main_window_actions.h"
 #include "ui/result_list_view.h"
 #include "workers/result_row.h"

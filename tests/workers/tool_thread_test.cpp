@@ -12,10 +12,10 @@
 #include <string>
 #include <thread>
 
-#include "net/cp932.h"
 #include "net/socket_error.h"
 #include "support/recording_window.h"
 #include "support/tool_start.h"
+#include "text/cp932.h"
 #include "workers/scripted_resolver.h"
 #include "workers/scripted_tool.h"
 #include "workers/tool_thread.h"

@@ -3,15 +3,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
-#include "net/socket_error.h"
+#include "net/result_code.h"
 
 // The program's string table (message ids, Winsock error texts, title,
 // tooltips, menu texts), compiled in from resources/string_table.txt.
 namespace vireo {
 
 // A result code without a text of its own shows this one.
-inline constexpr int32_t kGenericErrorId = kUnmappedErrorCode;
+inline constexpr int32_t kGenericErrorId = kResultGeneralError;
 inline constexpr int32_t kApplicationTitleId = 57344;
 
 // UTF-8 text of the id, or nothing when the table has no such id.
@@ -23,5 +24,8 @@ std::string MessageTextForId(int32_t id);
 
 // The application title, the caption of every message box.
 std::string ApplicationTitle();
+
+// resources/string_table.txt as compiled in, byte for byte.
+std::string_view StringTableSource();
 
 }  // namespace vireo

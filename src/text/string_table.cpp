@@ -1,15 +1,7 @@
-#include "net/string_table.h"
-
-#include <QByteArray>
-#include <QFile>
+#include "text/string_table.h"
 
 #include <charconv>
 #include <map>
-#include <string_view>
-
-// Outside the namespace, as Q_INIT_RESOURCE requires. Referencing the
-// initialiser also keeps the resource object in a static link.
-static void InitStringResource() { Q_INIT_RESOURCE(strings); }
 
 namespace vireo {
 namespace {
@@ -35,13 +27,8 @@ std::string Unescape(std::string_view text) {
 }
 
 std::map<int32_t, std::string> LoadTable() {
-  InitStringResource();
   std::map<int32_t, std::string> table;
-  QFile file(QStringLiteral(":/strings/string_table.txt"));
-  if (!file.open(QIODevice::ReadOnly)) return table;
-  const QByteArray content = file.readAll();
-  std::string_view rest(content.constData(),
-                        static_cast<std::size_t>(content.size()));
+  std::string_view rest = StringTableSource();
   while (!rest.empty()) {
     const std::size_t end = rest.find('\n');
     std::string_view line = rest.substr(0, end);

@@ -1,11 +1,23 @@
-#include "net/string_table.h"
+#include "text/string_table.h"
 
 #include <gtest/gtest.h>
 
-#include "net/cp932.h"
+#include <fstream>
+#include <iterator>
+
+#include "text/cp932.h"
 
 namespace vireo {
 namespace {
+
+TEST(StringTable, IsCompiledInByteForByte) {
+  std::ifstream file(VIREO_STRING_TABLE_FILE, std::ios::binary);
+  ASSERT_TRUE(file) << VIREO_STRING_TABLE_FILE;
+  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  ASSERT_GT(bytes.size(), 0u);
+  EXPECT_EQ(StringTableSource().size(), bytes.size());
+  EXPECT_TRUE(StringTableSource() == bytes);
+}
 
 TEST(StringTable, HasSixtyTwoWinsockTextsBehindATwentyNineBytePrefix) {
   int winsockTexts = 0;
