@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "net/result_code.h"
+
 // IPv4 addresses are uint32_t in network order throughout: the first octet
 // is the first byte in memory.
 namespace vireo {
@@ -12,10 +14,6 @@ namespace vireo {
 class IpAddress;
 
 inline constexpr uint32_t kInvalidAddress = 0xFFFFFFFF;
-
-// Result codes of a probe target's check.
-inline constexpr int32_t kUnknownAddress = 4098;  // "ＩＰアドレスが不明か、無効です。"
-inline constexpr int32_t kNotClassAToC = 4101;    // class D, E or beyond
 
 // Classful category from the first octet: 0 A, 1 B, 2 C, 3 D (multicast),
 // 4 E, 5 beyond E. The tools take targets of 0 to 2 only.

@@ -6,7 +6,16 @@
 // them; the socket errors keep their Winsock numbers.
 namespace vireo {
 
+inline constexpr int32_t kResultStopped = 1;               // stopped by the user; no message
 inline constexpr int32_t kContinueQuestion = 1030;         // host not confirmed: go on?
+
+// The probe target's check (CheckProbeTarget) and the host search's checks.
+inline constexpr int32_t kUnknownAddress = 4098;       // 0.0.0.0, 255.255.255.255 or no address
+inline constexpr int32_t kMaskUnavailable = 4099;      // mask query unanswered
+inline constexpr int32_t kSubnetTooLarge = 4100;       // more than 1022 hosts
+inline constexpr int32_t kNotClassAToC = 4101;         // class D, E or beyond
+inline constexpr int32_t kMaskDoesNotFitClass = 4102;  // class C with a shorter mask
+
 inline constexpr int32_t kResultThreadStartFailed = 9997;
 inline constexpr int32_t kResultGeneralError = 9998;
 inline constexpr int32_t kResultOutOfMemory = 9999;

@@ -240,7 +240,7 @@ int RunReport(const QStringList& arguments, SettingsStore settings, const ToolFa
   if (std::fflush(stdout) != 0) return kRunFailed;
 
   if (run.result == 0) return 0;
-  if (run.result == 1) return interrupted ? kInterrupted : kRunFailed;
+  if (run.result == kResultStopped) return interrupted ? kInterrupted : kRunFailed;
   const bool maskQuery = options.mode == kHostSearch && parameters.subnetMask == 0;
   PrintError(RunErrorText(run.result, maskQuery).toStdString());
   return kRunFailed;

@@ -2,6 +2,7 @@
 
 #include "net/icmp_packet.h"
 #include "net/probe_layer.h"
+#include "net/result_code.h"
 #include "net/socket_error.h"
 #include "net/tick_clock.h"
 #include "tools/subnet_plan.h"
@@ -44,7 +45,7 @@ int32_t QueryAddressMask(uint32_t target, uint32_t interfaceAddress, ThreadQueue
     receiveLamp(false);
     switch (outcome) {
       case Wait::kAnswered: return 0;
-      case Wait::kQuit: return 1;
+      case Wait::kQuit: return kResultStopped;
       case Wait::kFailed: return LastSocketError();
       case Wait::kSilent: break;
     }

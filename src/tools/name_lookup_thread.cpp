@@ -21,7 +21,7 @@ int32_t NameLookupThread::RunTool() {
 
   const HostEntry* entry = nullptr;
   const int32_t outcome = AwaitHostLookup(&entry);
-  if (outcome == 1) return 1;
+  if (outcome == kResultStopped) return kResultStopped;
   // A record without 4-byte addresses, or with none at all, has no first
   // address to show: it reads as unresolved.
   if (outcome != 0 || entry->addressLength != 4 || entry->addresses.empty()) {
@@ -45,7 +45,7 @@ int32_t NameLookupThread::ListHost(const HostEntry& entry) {
   while (alias < entry.aliases.size() || address < entry.addresses.size()) {
     PauseUnlessQuit(kRowIntervalMs);
     if (QuitRequested()) {
-      result = 1;
+      result = kResultStopped;
       break;
     }
     const std::string name =

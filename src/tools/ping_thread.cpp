@@ -9,6 +9,7 @@
 
 #include "net/ip_address.h"
 #include "net/ipv4_address.h"
+#include "net/result_code.h"
 #include "net/socket_error.h"
 #include "net/tick_clock.h"
 #include "tools/mask_query.h"
@@ -138,7 +139,7 @@ int32_t PingThread::Probe() {
       break;
     }
     if (QuitRequested()) {
-      result = 1;
+      result = kResultStopped;
       break;
     }
     if (running && sendReceive->Ended()) {
@@ -203,7 +204,7 @@ int32_t PingThread::SendReceiveLoop() {
   ProbeLedger& ledger = *ledger_;
   const int wakeFd = CurrentThreadQueue().WakeFd();
   for (;;) {
-    if (QuitRequested()) return 1;
+    if (QuitRequested()) return kResultStopped;
     bool progressed = false;
 
     if (ledger.SendDue(TickCount())) {

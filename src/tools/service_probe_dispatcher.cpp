@@ -10,6 +10,7 @@
 #include "net/icmp_packet.h"
 #include "net/probe_reply.h"
 #include "net/probe_layer.h"
+#include "net/result_code.h"
 #include "net/socket_error.h"
 #include "net/tick_clock.h"
 #include "tools/service_search_thread.h"
@@ -89,7 +90,7 @@ int32_t ProbeDispatcher::CheckReachability() {
   for (;;) {
     if (search_.QuitRequested()) {
       search_.SetLamp(kLampReceive, false);
-      return 1;
+      return kResultStopped;
     }
     ProbeReply reply;
     if (!layer->Receive(ClassifyMode::kEcho, reply)) {
@@ -183,7 +184,7 @@ int32_t ProbeDispatcher::ProbeLoop() {
   search_.SetLamp(kLampReceive, true);
   while (total > 0 && finished + skipped < total) {
     if (search_.QuitRequested()) {
-      result = 1;
+      result = kResultStopped;
       break;
     }
     finished += ReapFinished();

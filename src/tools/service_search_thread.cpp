@@ -3,6 +3,7 @@
 #include <new>
 
 #include "net/ipv4_address.h"
+#include "net/result_code.h"
 #include "net/socket_error.h"
 #include "net/tick_clock.h"
 #include "tools/service_probe_dispatcher.h"
@@ -86,7 +87,7 @@ int32_t ServiceSearchThread::RunTool() {
   int32_t result = 0;
   while (dispatcherRunning || consumed_ < produced_.load(std::memory_order_acquire)) {
     if (QuitRequested()) {
-      result = 1;
+      result = kResultStopped;
       break;
     }
     if (dispatcherRunning && dispatcher_->Ended()) {

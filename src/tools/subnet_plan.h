@@ -6,16 +6,11 @@
 #include <string>
 
 #include "net/ipv4_address.h"
+#include "net/result_code.h"
 
 // The rules by which the host search turns a target and a subnet mask into
 // the list of addresses it probes. Addresses and masks are network order.
 namespace vireo {
-
-// Result codes of the host search's checks, besides the target's own
-// (CheckProbeTarget).
-inline constexpr int32_t kMaskUnavailable = 4099;     // mask query unanswered
-inline constexpr int32_t kSubnetTooLarge = 4100;      // more than 1022 hosts
-inline constexpr int32_t kMaskDoesNotFitClass = 4102; // class C with a shorter mask
 
 // Largest subnet swept: a /22 without its network and broadcast addresses.
 inline constexpr uint32_t kMaxHostAddresses = 1022;

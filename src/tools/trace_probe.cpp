@@ -1,5 +1,6 @@
 #include "tools/trace_probe.h"
 
+#include "net/result_code.h"
 #include "net/socket_error.h"
 #include "net/tick_clock.h"
 #include "workers/thread_queue.h"
@@ -51,7 +52,7 @@ int32_t TraceProbe::Run() {
     const bool goOn = result.outcome == Outcome::kRouter || result.outcome == Outcome::kTimeout;
     if (!goOn || hop >= settings_.maxHop) break;
     if (!PauseBetweenHops()) {
-      exitCode = 1;
+      exitCode = kResultStopped;
       break;
     }
   }
@@ -87,7 +88,7 @@ TraceProbe::AttemptResult TraceProbe::RunAttempt(int32_t hop, bool icmp) {
   for (;;) {
     if (queue.TakeQuit()) {
       result.outcome = Outcome::kStopped;
-      result.code = 1;
+      result.code = kResultStopped;
       return result;
     }
     const uint32_t now = TickCount();

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "net/ipv4_address.h"
+#include "net/result_code.h"
 #include "net/socket_error.h"
 #include "net/tick_clock.h"
 #include "tools/trace_row_format.h"
@@ -61,7 +62,7 @@ int32_t TraceThread::RunTool() {
   bool waitingLamp = false;
   for (;;) {
     if (QuitRequested()) {
-      result = 1;
+      result = kResultStopped;
       break;
     }
     // After a failure the hops recorded before it are still shown.

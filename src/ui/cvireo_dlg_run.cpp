@@ -214,7 +214,7 @@ void CVireoDlg::FinishRun(int32_t result) {
     run_.sourceAddress = source.address;
     run_.sourceInterface = source.interface;
   }
-  if (result != 0 && result != 1) {
+  if (result != 0 && result != kResultStopped) {
     ShowRunError(this, result, runQueriesMask_);
   } else if (mode_ != kNameLookup) {
     list_->ResetSortColumn();

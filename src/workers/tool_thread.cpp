@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "net/ipv4_address.h"
+#include "net/result_code.h"
 #include "net/socket_error.h"
 #include "net/tick_clock.h"
 #include "text/cp932.h"
@@ -163,7 +164,7 @@ int32_t CToolThread::AwaitLookup(Poll poll, const Entry** entry) {
   int32_t result = 0;
   for (;;) {
     if (QuitRequested()) {
-      result = 1;
+      result = kResultStopped;
       break;
     }
     const Entry* found = nullptr;
@@ -200,7 +201,7 @@ bool CToolThread::AwaitRequested(int32_t refused, const Entry** entry) {
     } else {
       result = AwaitServiceLookup(entry);
     }
-    if (result != 1) return true;  // an answer, or a failed lookup (*entry null)
+    if (result != kResultStopped) return true;  // an answer, or a failed lookup (*entry null)
   }
   SetLastSocketError(result);
   return false;
