@@ -9,8 +9,6 @@ namespace vireo {
 namespace {
 
 constexpr std::size_t kMinIpHeader = 20;
-constexpr uint8_t kProtocolIcmp = 1;
-constexpr uint8_t kProtocolUdp = 17;
 
 uint16_t Read16(const uint8_t* p) {
   return static_cast<uint16_t>(p[0] << 8 | p[1]);

@@ -16,7 +16,6 @@
 namespace vireo {
 namespace {
 
-constexpr std::size_t kReceiveBufferSize = 10240;
 constexpr int kSocketBufferSize = 20480;
 constexpr int kReceiveQueueSize = 1 << 20;
 

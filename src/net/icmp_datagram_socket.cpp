@@ -14,8 +14,6 @@
 namespace vireo {
 namespace {
 
-constexpr std::size_t kReceiveBufferSize = 10240;
-
 uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 
 }  // namespace

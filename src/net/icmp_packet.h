@@ -20,6 +20,14 @@ inline constexpr uint8_t kIcmpMaskReply = 18;
 // Destination unreachable code of a datagram no one listens for.
 inline constexpr uint8_t kIcmpPortUnreachableCode = 3;
 
+// IPv4 protocol numbers: of a received datagram, of the datagram an ICMP error
+// quotes, and of the probe that decided a route trace hop.
+inline constexpr uint8_t kProtocolIcmp = 1;
+inline constexpr uint8_t kProtocolUdp = 17;
+// The largest TTL an IPv4 datagram carries: what a probe gets that must reach
+// its target whatever the distance.
+inline constexpr int kMaxTtl = 255;
+
 // Largest echo payload the send buffer holds.
 inline constexpr std::size_t kMaxEchoPayload = 10240;
 

@@ -18,12 +18,10 @@
 namespace vireo {
 namespace {
 
-constexpr std::size_t kReceiveBufferSize = 10240;
 constexpr int kSocketBufferSize = 20480;
 // Room for a burst of our own answers behind whatever the filter let pass.
 // Root may go past net.core.rmem_max; anyone else gets up to it.
 constexpr int kReceiveQueueSize = 1 << 20;
-constexpr int kMaskRequestTtl = 255;
 // Any nonzero value allows broadcast.
 constexpr int kBroadcastOn = 255;
 
@@ -139,7 +137,7 @@ bool ProbeSocket::SendEcho(uint32_t destination, int ttl, uint32_t sequence,
 }
 
 bool ProbeSocket::SendMaskRequest(uint32_t destination, uint16_t sequence, SendStamp* sent) {
-  if (!SetTtl(kMaskRequestTtl) ||
+  if (!SetTtl(kMaxTtl) ||
       !SetIntOption(handle_, SOL_SOCKET, SO_BROADCAST, kBroadcastOn)) {
     return false;
   }

@@ -23,6 +23,9 @@ struct ReceivedDatagram {
   IpAddress offender;       // the ICMP error's sender
 };
 
+// Room for one datagram in a probe socket's receive buffer.
+inline constexpr std::size_t kReceiveBufferSize = 10240;
+
 enum class ReceiveOutcome { kTaken, kNothing, kFailed };
 
 // recvmsg(MSG_DONTWAIT), from the error queue when errorQueue is set.

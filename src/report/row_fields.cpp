@@ -5,12 +5,11 @@
 
 #include "net/ipv4_address.h"
 #include "text/cp932.h"
+#include "workers/result_row.h"
 #include "workers/row_state.h"
 
 namespace vireo {
 namespace {
-
-constexpr std::string_view kUnknown = "＜不明＞";
 
 std::string_view Trimmed(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
@@ -28,7 +27,7 @@ std::string ColumnText(const ResultRow& row, int column) {
 }
 
 ExportValue TextOrNull(std::string text) {
-  if (text.empty() || text == kUnknown) return std::monostate{};
+  if (text.empty() || text == kUnknownName) return std::monostate{};
   return text;
 }
 
@@ -42,7 +41,7 @@ ExportValue Number(const std::string& text) {
 
 ExportValue Address(const ResultRow& row) {
   std::string text = ColumnText(row, 1);
-  if (text.empty() || text == kUnknown) return std::monostate{};
+  if (text.empty() || text == kUnknownName) return std::monostate{};
   return UnpadAddress(text);
 }
 

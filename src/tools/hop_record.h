@@ -5,16 +5,13 @@
 #include <memory>
 #include <new>
 
+#include "net/icmp_packet.h"
 #include "net/ip_address.h"
 
 namespace vireo {
 
 // HopRecord::type of a hop where neither probe was answered.
 inline constexpr int32_t kHopTimedOut = -1;
-
-// HopRecord::protocol of the probe that decided a hop.
-inline constexpr int32_t kProtocolIcmp = 1;
-inline constexpr int32_t kProtocolUdp = 17;
 
 // What one probed hop of a route trace found; only the deciding probe of the
 // hop is kept.

@@ -8,7 +8,6 @@ namespace vireo {
 namespace {
 
 constexpr const char* kRowMarker = " - ";
-constexpr int kRowIntervalMs = 50;
 
 }  // namespace
 
@@ -43,7 +42,7 @@ int32_t NameLookupThread::ListHost(const HostEntry& entry) {
   std::size_t alias = 0;
   std::size_t address = 1;
   while (alias < entry.aliases.size() || address < entry.addresses.size()) {
-    PauseUnlessQuit(kRowIntervalMs);
+    PauseUnlessQuit(kRowPaceMs);
     if (QuitRequested()) {
       result = kResultStopped;
       break;

@@ -15,7 +15,6 @@ namespace vireo {
 
 inline constexpr const char* kPingOkText = "ＯＫ";
 inline constexpr const char* kOtherAddressText = "別アドレスから応答";
-inline constexpr const char* kTimeoutText = "タイムアウト";
 
 struct PingDisplay {
   bool showNames = true;     // look up each answering address

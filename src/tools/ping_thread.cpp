@@ -20,7 +20,6 @@
 namespace vireo {
 namespace {
 
-constexpr int kFormattingPassMs = 50;
 // Beyond 65536 probes the 16-bit sequence no longer tells probes apart.
 constexpr int32_t kMaxProbes = 65536;
 
@@ -154,7 +153,7 @@ int32_t PingThread::Probe() {
     result = FormatNextEntry();
     if (result != 0) break;
     // The pass's pause; a stop cuts it short.
-    poll(&quitWait, 1, kFormattingPassMs);
+    poll(&quitWait, 1, kRowPaceMs);
   }
   SetLamp(kLampWaitingData, false);
   sendReceive->PostQuit();

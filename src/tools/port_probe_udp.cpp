@@ -1,3 +1,4 @@
+#include "net/icmp_packet.h"
 #include "net/probe_layer.h"
 #include "net/probe_reply.h"
 #include "net/socket_error.h"
@@ -7,8 +8,6 @@
 
 namespace vireo {
 namespace {
-
-constexpr int kProbeTtl = 255;
 
 // Waits for the ICMP error that quotes this probe's port pair; errors about
 // other datagrams are passed over.
@@ -51,7 +50,7 @@ void UdpPortProbe(PortProbe& probe) {
     probe.error = code;
     return;
   }
-  if (!layer->SendUdpProbe(probe.target, probe.port, kProbeTtl, probe.oneByteDatagram ? 1 : 0)) {
+  if (!layer->SendUdpProbe(probe.target, probe.port, kMaxTtl, probe.oneByteDatagram ? 1 : 0)) {
     probe.error = LastSocketError();
     return;
   }

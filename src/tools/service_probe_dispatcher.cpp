@@ -18,7 +18,6 @@
 namespace vireo {
 namespace {
 
-constexpr int kEchoTtl = 255;
 constexpr int kEchoCount = 3;
 constexpr int kEchoSpacingMs = 200;
 constexpr int kProbeQuitWaitMs = 10000;
@@ -76,7 +75,7 @@ int32_t ProbeDispatcher::CheckReachability() {
   for (int i = 0; i < kEchoCount; ++i) {
     // A stop cuts the pause short; the wait below then takes it.
     if (i > 0) layer->Sleep(kEchoSpacingMs, wakeFd);
-    if (!layer->SendEcho(target, kEchoTtl, sequence, 0)) {
+    if (!layer->SendEcho(target, kMaxTtl, sequence, 0)) {
       const int32_t error = LastSocketError();
       search_.SetLamp(kLampSend, false);
       return error;

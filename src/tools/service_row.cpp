@@ -5,6 +5,7 @@
 #include "net/result_code.h"
 #include "text/cp932.h"
 #include "text/string_table.h"
+#include "workers/result_row.h"
 
 namespace vireo {
 namespace {
@@ -33,7 +34,7 @@ std::optional<ServiceRowPlan> PlanServiceRow(const PortResult& result, bool tcpM
     if (result.error == 0) return ServiceRowPlan{kRowPortOpen, "TCP 接続可", true};
     if (!showErrors) return std::nullopt;
     if (result.error == kWsaConnectionRefused) return ServiceRowPlan{kRowPortClosed, "接続不可", false};
-    if (result.error == kWsaTimedOut) return ErrorRow("タイムアウト");
+    if (result.error == kWsaTimedOut) return ErrorRow(kTimeoutText);
     return ErrorRow(SocketErrorSuffix(result.error));
   }
   if (result.error == 0 && result.icmpInfo == 0) {

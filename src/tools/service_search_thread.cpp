@@ -11,12 +11,6 @@
 #include "workers/probe_total.h"
 
 namespace vireo {
-namespace {
-
-// Rows reach the list at most this often.
-constexpr int32_t kRowPaceMs = 50;
-
-}  // namespace
 
 ServiceSearchThread::ServiceSearchThread(const SettingsStore& settings, std::string target,
                                          uint32_t interfaceAddress)

@@ -6,7 +6,7 @@
 #include "net/icmp_result_text.h"
 #include "net/ipv4_address.h"
 #include "net/round_trip.h"
-#include "workers/tool_thread.h"
+#include "workers/result_row.h"
 
 namespace vireo {
 
@@ -22,7 +22,7 @@ TraceRow FormatTraceRow(const HopRecord& record, std::string_view name) {
   if (record.type == kHopTimedOut) {
     row.state = kRowHopTimeout;
     row.address = kUnknownName;
-    row.status = "タイムアウト";
+    row.status = kTimeoutText;
     return row;
   }
   row.address = FormatPaddedAddress(record.responder);

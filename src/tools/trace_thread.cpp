@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "net/icmp_packet.h"
 #include "net/ipv4_address.h"
 #include "net/result_code.h"
 #include "net/socket_error.h"
@@ -14,9 +15,8 @@
 namespace vireo {
 namespace {
 
-constexpr int kFormatPassMs = 50;
-// A TTL above 255 cannot be sent, so no run records more hops than this.
-constexpr int32_t kMostRecordedHops = 255;
+// No TTL beyond the largest can be sent, so no run records more hops.
+constexpr int32_t kMostRecordedHops = kMaxTtl;
 
 }  // namespace
 
@@ -82,7 +82,7 @@ int32_t TraceThread::RunTool() {
     }
     // Only a stop cuts the pass short: a lookup's completion can leave a
     // wake-up behind, which must not skip the pause.
-    poll(&quitWait, 1, kFormatPassMs);
+    poll(&quitWait, 1, kRowPaceMs);
   }
   SetLamp(kLampWaitingData, false);
   probeThread.PostQuit();

@@ -45,4 +45,9 @@ struct ResultRow {
 
 inline constexpr int kMaxRowsPerRun = 3000;
 
+// What a row shows for a name or address that did not resolve.
+inline constexpr const char* kUnknownName = "＜不明＞";
+// The status of a probe that got no answer in time, in every mode's rows.
+inline constexpr const char* kTimeoutText = "タイムアウト";
+
 }  // namespace vireo

@@ -22,7 +22,9 @@ namespace vireo {
 // Texts of one row in UTF-8; PostResultRow converts them to code page 932.
 using RowTexts = std::array<std::string_view, 6>;
 
-inline constexpr const char* kUnknownName = "＜不明＞";
+// A tool makes at most one row in this many milliseconds, so that the list
+// can follow.
+inline constexpr int kRowPaceMs = 50;
 
 class CToolThread {
  public:
