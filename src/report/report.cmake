@@ -13,7 +13,7 @@ add_library(vireo_run_export STATIC
 )
 target_include_directories(vireo_run_export PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_include_directories(vireo_run_export PRIVATE ${LIBCSV_INCLUDE_DIR})
-target_link_libraries(vireo_run_export PUBLIC vireo_workers vireo_net vireo_text vireo_settings Qt6::Core
+target_link_libraries(vireo_run_export PUBLIC vireo_run_text vireo_workers vireo_net vireo_text vireo_settings Qt6::Core
                       PRIVATE nlohmann_json::nlohmann_json ${LIBCSV_LIBRARY})
 
 # The report mode: one run without a window, from the command line. Qt Core

@@ -5,6 +5,7 @@
 #include "report/run_export.h"
 #include "settings/setting_keys.h"
 #include "tools/host_search_target.h"
+#include "ui/mode_record.h"
 
 namespace vireo {
 namespace {
@@ -84,18 +85,17 @@ ReportRequest ParseReportArguments(const QStringList& arguments) {
   options.target = targets.front().toStdString();
   options.host = options.target;
 
-  const auto onlyFor = [&](const char* name, ToolMode allowed, const char* modeName) {
-    return parser.isSet(name) && options.mode != allowed
-               ? std::optional(std::string("--") + name + " is for " + modeName + " only")
-               : std::nullopt;
-  };
-  for (const auto& misplaced :
-       {onlyFor("count", kConnectionTest, "ping"), onlyFor("ports", kServiceSearch, "services"),
-        onlyFor("udp", kServiceSearch, "services"), onlyFor("yes", kServiceSearch, "services")}) {
-    if (misplaced) return Error(*misplaced);
+  const ModeRecord& record = RecordOf(options.mode);
+  for (const ModeRecord& owner : ModeRecords()) {
+    if (owner.mode == options.mode) continue;
+    for (std::string_view name : owner.reportOptions) {
+      if (parser.isSet(QString::fromLatin1(name.data(), name.size()))) {
+        return Error("--" + std::string(name) + " is for " + std::string(owner.reportName) + " only");
+      }
+    }
   }
-  if (parser.isSet("interface") && options.mode == kNameLookup) {
-    return Error("--interface does not apply to lookup");
+  if (parser.isSet("interface") && !record.interfaceInput) {
+    return Error("--interface does not apply to " + std::string(record.reportName));
   }
 
   if (parser.isSet("count")) {
@@ -141,7 +141,7 @@ ReportRequest ParseReportArguments(const QStringList& arguments) {
     }
   }
 
-  if (options.mode == kHostSearch) {
+  if (record.maskInput) {
     const std::optional<HostSearchTarget> target = ParseHostSearchTarget(options.target);
     if (!target) {
       return Error("bad mask in " + Quoted(targets.front()) +

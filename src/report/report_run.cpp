@@ -22,6 +22,7 @@
 #include "text/string_table.h"
 #include "ui/log_layout.h"
 #include "ui/main_window_statistics.h"
+#include "ui/mode_record.h"
 #include "ui/result_store.h"
 #include "ui/run_error_text.h"
 #include "workers/probe_total.h"
@@ -51,14 +52,13 @@ std::optional<uint32_t> InterfaceAddressFor(const std::string& text) {
 // The status line that the window shows under the list, and for the
 // connection test its loss and jitter beside it.
 std::string SummaryLine(const RunRecord& run) {
-  const QString line = RunStatisticsText(
-      run.mode, static_cast<int>(run.rows.size()),
-      [&](int row, int column) {
-        return QString::fromStdString(Cp932ToUtf8(StoredText(run.rows[row], column)));
-      },
-      run.probeTotal);
+  const ShownRows rows{static_cast<int>(run.rows.size()), [&](int row) { return run.rows[row].state; },
+                       [&](int row, int column) {
+                         return QString::fromStdString(Cp932ToUtf8(StoredText(run.rows[row], column)));
+                       }};
+  const QString line = RunStatisticsText(run.mode, rows, run.probeTotal);
   std::string text = line.toStdString();
-  if (run.mode == kConnectionTest) {
+  if (RecordOf(run.mode).pingFigures) {
     text += LossAndJitterText(SummarizePing(run.rows, run.probeTotal, run.result == 0));
   }
   return text;
@@ -119,7 +119,7 @@ std::optional<std::string> PrepareRun(const ReportOptions& options, SettingsStor
     settings.OverrideForReading(port_scan_settings::kEndPort, std::to_string(*options.endPort));
   }
   if (options.udp) settings.OverrideForReading(port_scan_settings::kTcpMode, "0");
-  if (options.mode == kHostSearch && !options.subnetMask &&
+  if (RecordOf(options.mode).maskInput && !options.subnetMask &&
       settings.Read(mlt_ping_settings::kHostForm) == 0) {
     // The window asks for a mask in this form too; it has no automatic one.
     return "the stored host search takes the network address with its mask: ADDRESS/MASK";
@@ -229,7 +229,7 @@ int RunReport(const QStringList& arguments, SettingsStore settings, const ToolFa
   run.result = *window.End();
   run.probeTotal = ProbeTotal.load();
   run.resolved = window.Resolved(options.host);
-  if (options.mode != kNameLookup) {
+  if (RecordOf(options.mode).interfaceInput) {
     const InterfaceAddress source = SourceFor(run.resolved.value_or(0), parameters.interfaceAddress);
     run.sourceAddress = source.address;
     run.sourceInterface = source.interface;
@@ -241,7 +241,7 @@ int RunReport(const QStringList& arguments, SettingsStore settings, const ToolFa
 
   if (run.result == 0) return 0;
   if (run.result == kResultStopped) return interrupted ? kInterrupted : kRunFailed;
-  const bool maskQuery = options.mode == kHostSearch && parameters.subnetMask == 0;
+  const bool maskQuery = RecordOf(options.mode).maskInput && parameters.subnetMask == 0;
   PrintError(RunErrorText(run.result, maskQuery).toStdString());
   return kRunFailed;
 }

@@ -6,6 +6,7 @@
 #include "net/ipv4_address.h"
 #include "text/cp932.h"
 #include "workers/result_row.h"
+#include "ui/mode_record.h"
 #include "workers/row_state.h"
 
 namespace vireo {
@@ -39,8 +40,8 @@ ExportValue Number(const std::string& text) {
   return value;
 }
 
-ExportValue Address(const ResultRow& row) {
-  std::string text = ColumnText(row, 1);
+ExportValue Address(const ResultRow& row, int column) {
+  std::string text = ColumnText(row, column);
   if (text.empty() || text == kUnknownName) return std::monostate{};
   return UnpadAddress(text);
 }
@@ -80,43 +81,35 @@ std::pair<std::string, ExportValue> SplitProtocol(std::string status) {
   return {status, std::monostate{}};
 }
 
+ExportValue FieldValue(const ExportField& field, const ResultRow& row) {
+  switch (field.kind) {
+    case FieldKind::kNumber: return Number(ColumnText(row, field.column));
+    case FieldKind::kAddress: return Address(row, field.column);
+    case FieldKind::kText: return TextOrNull(ColumnText(row, field.column));
+    case FieldKind::kRoundTrip: return RoundTrip(row);
+    case FieldKind::kProtocol: return SplitProtocol(ColumnText(row, field.column)).second;
+    case FieldKind::kStatus: return TextOrNull(SplitProtocol(ColumnText(row, field.column)).first);
+    case FieldKind::kOutcome: return Outcome(row.state);
+  }
+  return std::monostate{};
+}
+
 }  // namespace
 
 std::vector<std::string_view> RowFieldNames(ToolMode mode) {
-  switch (mode) {
-    case kConnectionTest:
-    case kHostSearch:
-      return {"number", "address", "hostname", "rtt_us", "ttl", "status", "outcome"};
-    case kRouteTrace:
-      return {"hop", "address", "hostname", "rtt_us", "protocol", "status", "outcome"};
-    case kNameLookup:
-      return {"address", "name"};
-    case kServiceSearch:
-      return {"port", "service", "description", "status", "outcome"};
+  std::vector<std::string_view> names;
+  if (const ModeRecord* record = FindModeRecord(mode)) {
+    for (const ExportField& field : record->exportFields) names.push_back(field.name);
   }
-  return {};
+  return names;
 }
 
 std::vector<ExportValue> RowFieldValues(ToolMode mode, const ResultRow& row) {
-  switch (mode) {
-    case kConnectionTest:
-    case kHostSearch:
-      return {Number(ColumnText(row, 0)), Address(row),
-              TextOrNull(ColumnText(row, 2)), RoundTrip(row),
-              Number(ColumnText(row, 4)), TextOrNull(ColumnText(row, 5)),
-              Outcome(row.state)};
-    case kRouteTrace: {
-      auto [status, protocol] = SplitProtocol(ColumnText(row, 4));
-      return {Number(ColumnText(row, 0)), Address(row), TextOrNull(ColumnText(row, 2)),
-              RoundTrip(row), protocol, TextOrNull(status), Outcome(row.state)};
-    }
-    case kNameLookup:
-      return {Address(row), TextOrNull(ColumnText(row, 2))};
-    case kServiceSearch:
-      return {Number(ColumnText(row, 0)), TextOrNull(ColumnText(row, 1)),
-              TextOrNull(ColumnText(row, 2)), TextOrNull(ColumnText(row, 3)), Outcome(row.state)};
+  std::vector<ExportValue> values;
+  if (const ModeRecord* record = FindModeRecord(mode)) {
+    for (const ExportField& field : record->exportFields) values.push_back(FieldValue(field, row));
   }
-  return {};
+  return values;
 }
 
 }  // namespace vireo

@@ -9,19 +9,12 @@
 #include "report/ping_summary.h"
 #include "report/row_fields.h"
 #include "text/string_table.h"
+#include "ui/mode_record.h"
 
 namespace vireo {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-constexpr std::pair<ToolMode, std::string_view> kModeNames[] = {
-    {kConnectionTest, "ping"},
-    {kHostSearch, "hosts"},
-    {kRouteTrace, "trace"},
-    {kNameLookup, "lookup"},
-    {kServiceSearch, "services"},
-};
 
 ExportValue AddressOrNull(std::optional<uint32_t> address) {
   if (!address || *address == 0) return std::monostate{};
@@ -66,7 +59,8 @@ std::vector<NamedValue> RunValues(const RunRecord& run) {
 
 // The connection test's figures; none for the other modes.
 std::vector<NamedValue> SummaryValues(const RunRecord& run) {
-  if (run.mode != kConnectionTest) return {};
+  const ModeRecord* record = FindModeRecord(run.mode);
+  if (record == nullptr || !record->pingFigures) return {};
   const PingSummary s = SummarizePing(run.rows, run.probeTotal, run.result == 0);
   std::optional<double> loss;
   if (s.lossPercent) loss = std::round(*s.lossPercent * 1000.0) / 1000.0;
@@ -131,15 +125,13 @@ void AppendCsvRecord(std::string& csv, const std::vector<std::string>& fields) {
 }  // namespace
 
 std::string_view ModeName(ToolMode mode) {
-  for (const auto& [value, name] : kModeNames) {
-    if (value == mode) return name;
-  }
-  return {};
+  const ModeRecord* record = FindModeRecord(mode);
+  return record != nullptr ? record->reportName : std::string_view();
 }
 
 std::optional<ToolMode> ModeFromName(std::string_view name) {
-  for (const auto& [value, modeName] : kModeNames) {
-    if (modeName == name) return value;
+  for (const ModeRecord& record : ModeRecords()) {
+    if (record.reportName == name) return record.mode;
   }
   return std::nullopt;
 }

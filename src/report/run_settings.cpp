@@ -8,46 +8,31 @@
 #include "net/ipv4_address.h"
 #include "net/probe_layer.h"
 #include "settings/setting_keys.h"
+#include "ui/mode_record.h"
 
 namespace vireo {
-namespace {
-
-std::span<const SettingKey> KeysOf(ToolMode mode) {
-  switch (mode) {
-    case kConnectionTest: return ping_settings::kKeys;
-    case kHostSearch: return mlt_ping_settings::kKeys;
-    case kRouteTrace: return troute_settings::kKeys;
-    case kServiceSearch: return port_scan_settings::kKeys;
-    case kNameLookup: break;
-  }
-  return {};
-}
-
-}  // namespace
 
 std::vector<NamedValue> SettingsUsed(ToolMode mode, const SettingsStore& settings,
                                      uint32_t subnetMask) {
   std::vector<NamedValue> used;
-  for (const SettingKey& key : KeysOf(mode)) {
+  const ModeRecord* record = FindModeRecord(mode);
+  if (record == nullptr) return used;
+  for (const SettingKey& key : record->settings) {
     used.push_back({std::string(key.key), int64_t{settings.Read(key)}});
   }
-  if (mode == kHostSearch) {
+  if (record->maskInput) {
     used.push_back({"mask", subnetMask == 0 ? std::string("auto") : FormatDottedAddress(subnetMask)});
   }
   return used;
 }
 
 SocketKind ProbeSocketsFor(ToolMode mode, const SettingsStore& settings, uint32_t interfaceAddress) {
-  const bool udpSearch =
-      mode == kServiceSearch && settings.Read(port_scan_settings::kTcpMode) == 0;
-  ProbeUse use = ProbeUse::kEcho;
-  if (mode == kNameLookup) return SocketKind::kNone;
-  if (mode == kRouteTrace) use = ProbeUse::kEchoAndUdp;
-  if (udpSearch) use = ProbeUse::kUdp;
+  const ModeRecord* record = FindModeRecord(mode);
+  const std::optional<ProbeUse> use = record != nullptr ? record->probes(settings) : std::nullopt;
+  if (!use) return SocketKind::kNone;
   const std::unique_ptr<ProbeLayer> layer = MakeProbeLayer();
-  if (layer->Open(use, interfaceAddress) != 0) {
-    // The TCP service search still connects as anyone; the others fail.
-    return mode == kServiceSearch ? SocketKind::kUnprivileged : SocketKind::kNone;
+  if (layer->Open(*use, interfaceAddress) != 0) {
+    return record->runsWithoutProbes ? SocketKind::kUnprivileged : SocketKind::kNone;
   }
   const ProbeWay way = layer->Way();
   layer->Close();

@@ -28,4 +28,20 @@ void ShowPortScanSettings(QWidget* parent, const SettingsStore& store, const Hel
   dialog.exec();
 }
 
+bool ShowSectionSettings(QWidget* parent, const SettingsStore& store, std::string_view section,
+                         const HelpRequest& help) {
+  if (section == ping_settings::kSection) {
+    ShowPingSettings(parent, store, 0, help);
+  } else if (section == mlt_ping_settings::kSection) {
+    ShowPingSettings(parent, store, 1, help);
+  } else if (section == troute_settings::kSection) {
+    ShowTrouteSettings(parent, store, help);
+  } else if (section == port_scan_settings::kSection) {
+    ShowPortScanSettings(parent, store, help);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace vireo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/help_request.h"
+#include "settings/setting_keys.h"
 #include "settings/settings_store.h"
 
 class QWidget;
@@ -16,5 +17,8 @@ void ShowTrouteSettings(QWidget* parent, const SettingsStore& store,
                         const HelpRequest& help = {});
 void ShowPortScanSettings(QWidget* parent, const SettingsStore& store,
                           const HelpRequest& help = {});
+// The dialog that edits the section; false when no dialog does.
+bool ShowSectionSettings(QWidget* parent, const SettingsStore& store, std::string_view section,
+                         const HelpRequest& help = {});
 
 }  // namespace vireo

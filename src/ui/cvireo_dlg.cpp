@@ -26,9 +26,9 @@
 #include "ui/log_export.h"
 #include "ui/main_about_box.h"
 #include "ui/main_interface_combo.h"
+#include "ui/mode_record.h"
 #include "ui/popup_menu.h"
 #include "ui/result_list_view.h"
-#include "ui/row_menu.h"
 #include "ui/single_line_input.h"
 #include "ui/system_menu.h"
 #include "ui/window_placement.h"
@@ -78,7 +78,7 @@ CVireoDlg::CVireoDlg(SettingsStore& settings, ToolFactory tools,
 
   int stored = settings_.ReadInt(kInterfaceSection, "Mode", kConnectionTest);
   // A hand-edited or foreign value would leave the window without a mode.
-  if (!IsToolMode(stored)) stored = kConnectionTest;
+  if (FindModeRecord(static_cast<ToolMode>(stored)) == nullptr) stored = kConnectionTest;
   SwitchMode(static_cast<ToolMode>(stored));
 
   RestorePlacement();
@@ -125,21 +125,17 @@ void CVireoDlg::CreateControls() {
   // The mode buttons: push-like radio buttons that show their image.
   modeGroup_ = new QButtonGroup(this);
   modeGroup_->setExclusive(true);
-  const struct { ToolMode mode; int x, w; } modes[] = {{kConnectionTest, 0, 70},
-                                                       {kHostSearch, 69, 70},
-                                                       {kRouteTrace, 138, 70},
-                                                       {kNameLookup, 208, 70},
-                                                       {kServiceSearch, 277, 69}};
-  const int tooltipIds[] = {1024, 1025, 1026, 1028, 1029};
-  for (int i = 0; i < 5; ++i) {
-    auto* b = button(modes[i].mode, QString(), QRect(modes[i].x, 0, modes[i].w, 13));
+  std::vector<QWidget*> order;  // the tab order follows the layout
+  for (const ModeRecord& record : ModeRecords()) {
+    const ToolMode mode = record.mode;
+    auto* b = button(mode, QString(), QRect(record.button.x, 0, record.button.width, 13));
     b->setCheckable(true);
-    b->setAccessibleName(ModeCaption(modes[i].mode));
-    b->setToolTip(QString::fromStdString(StringTableText(tooltipIds[i]).value_or("")));
+    b->setAccessibleName(record.caption);
+    b->setToolTip(QString::fromStdString(StringTableText(record.button.tooltipId).value_or("")));
     b->setIconSize(b->size() - QSize(6, 4));
-    modeGroup_->addButton(b, modes[i].mode);
-    modeButtons_[modes[i].mode] = b;
-    const ToolMode mode = modes[i].mode;
+    modeGroup_->addButton(b, mode);
+    modeButtons_[mode] = b;
+    order.push_back(b);
     connect(b, &QPushButton::clicked, this, [this, mode] { SwitchMode(mode); });
   }
 
@@ -183,12 +179,12 @@ void CVireoDlg::CreateControls() {
   place(kResultList, list_, QRect(5, 83, 335, 145));
 
   const int lampSide = std::min(units.X(9), units.Y(9)) - 1;
-  const struct { int x, y; LampImage on; int captionId; QRect caption; const char* text; } lamps[] = {
+  const struct { int x, y; LampImage on; int captionId; QRect caption; const char* text; } lamps[kLampCount] = {
       {234, 23, LampImage::Green, 1029, QRect(244, 24, 39, 8), "NS Lookup"},
       {234, 33, LampImage::Yellow, 1030, QRect(243, 34, 42, 8), "表示待データ"},
       {290, 23, LampImage::Magenta, 1031, QRect(299, 24, 39, 8), "送信スレッド"},
       {290, 33, LampImage::Cyan, 1032, QRect(299, 34, 39, 8), "受信スレッド"}};
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < kLampCount; ++i) {
     lamps_[i] = new Lamp(lamps[i].on, lampSide, this);
     place(kFirstLamp + i, lamps_[i], QRect(lamps[i].x, lamps[i].y, 9, 9));
     label(lamps[i].captionId, QString::fromUtf8(lamps[i].text), Qt::AlignLeft, lamps[i].caption);
@@ -201,15 +197,9 @@ void CVireoDlg::CreateControls() {
   place(kStatusLine, statusLine_, QRect(5, 232, 335, 9));
 
   // Tab order follows the layout: modes, inputs, buttons, list.
-  QWidget* order[] = {modeButtons_[kConnectionTest], modeButtons_[kHostSearch],
-                      modeButtons_[kRouteTrace],     modeButtons_[kNameLookup],
-                      modeButtons_[kServiceSearch],  interfaceCombo_,
-                      hostCombo_,                    networkEdit_,
-                      maskCombo_,                    settingsButton_,
-                      startButton_,                  exitButton_,
-                      helpButton_,                   logButton_,
-                      list_};
-  for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+  order.insert(order.end(), {interfaceCombo_, hostCombo_, networkEdit_, maskCombo_, settingsButton_,
+                             startButton_, exitButton_, helpButton_, logButton_, list_});
+  for (std::size_t i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
 
   // A click while a run is active asks it to stop.
   connect(startButton_, &QPushButton::clicked, this, &CVireoDlg::StartRun);
@@ -234,7 +224,7 @@ QPushButton* CVireoDlg::ModeButton(ToolMode mode) const {
 }
 
 Lamp* CVireoDlg::LampControl(int lamp) const {
-  return lamp >= 1 && lamp <= 4 ? lamps_[lamp - 1] : nullptr;
+  return lamp >= kLampNameLookup && lamp <= kLampReceive ? lamps_[lamp - kLampNameLookup] : nullptr;
 }
 
 void CVireoDlg::LayOutListAndStatus() {

@@ -14,6 +14,7 @@
 #include "settings/settings_store.h"
 #include "ui/main_tool_factory.h"
 #include "ui/main_window_actions.h"
+#include "workers/lamp_id.h"
 #include "workers/lookup_service.h"
 #include "workers/thread_queue.h"
 #include "workers/tool_window.h"
@@ -57,7 +58,8 @@ class CVireoDlg : public QDialog, public ToolWindow, public MainWindowActions {
     kSettingsButton = 1051,
     kStatusLine = 1057,
   };
-  static constexpr int kFirstLamp = 1017;  // lamps 1-4 are 1017-1020
+  // The lamps' controls, kLampNameLookup's first, in the order of their ids.
+  static constexpr int kFirstLamp = 1017;
 
   // The resolver serves the window's lookups; tests give a scripted one.
   CVireoDlg(SettingsStore& settings, ToolFactory tools,
@@ -92,7 +94,7 @@ class CVireoDlg : public QDialog, public ToolWindow, public MainWindowActions {
   void RememberInput(const QString& text);
 
   // WM_TOOL_ROW and WM_TOOL_LAMP as the window thread handles them; the
-  // lamp answers 1 when handled, 0 for a number outside 1-4.
+  // lamp answers 1 when handled, 0 for a number that is no LampId.
   void HandleToolRow(const ResultRow& row);
   int HandleToolLamp(int lamp, int state);
 
@@ -177,7 +179,7 @@ class CVireoDlg : public QDialog, public ToolWindow, public MainWindowActions {
   QPushButton* exitButton_ = nullptr;
   QPushButton* helpButton_ = nullptr;
   ResultListView* list_ = nullptr;
-  std::array<Lamp*, 4> lamps_{};
+  std::array<Lamp*, kLampCount> lamps_{};  // by LampId, kLampNameLookup's first
 };
 
 }  // namespace vireo

@@ -14,8 +14,8 @@
 #include "ui/images.h"
 #include "ui/input_history.h"
 #include "ui/main_interface_combo.h"
+#include "ui/mode_record.h"
 #include "ui/result_list_view.h"
-#include "ui/row_menu.h"
 
 namespace vireo {
 namespace {
@@ -28,7 +28,8 @@ int ReadHostForm(const SettingsStore& settings) {
 }  // namespace
 
 void CVireoDlg::SwitchMode(ToolMode mode) {
-  const bool networkForm = mode == kHostSearch && ReadHostForm(settings_) == 0;
+  const ModeRecord& record = RecordOf(mode);
+  const bool networkForm = record.maskInput && ReadHostForm(settings_) == 0;
   QWidget* focusTarget = networkForm ? static_cast<QWidget*>(networkEdit_) : hostCombo_;
   focusTarget->setFocus();
   if (mode == mode_) {
@@ -44,7 +45,7 @@ void CVireoDlg::SwitchMode(ToolMode mode) {
   mode_ = mode;
   modeButtons_[mode]->setChecked(true);
   ShowModeImages();
-  setWindowTitle(QStringLiteral("Vireo - ") + ModeCaption(mode));
+  setWindowTitle(QStringLiteral("Vireo - ") + record.caption);
 
   statusLine_->clear();
   statusLine_->setToolTip(QString());
@@ -55,7 +56,7 @@ void CVireoDlg::SwitchMode(ToolMode mode) {
   targetLabel_->setText(QStringLiteral("ホスト名・IPアドレス"));
   hostCombo_->show();
   networkEdit_->hide();
-  if (mode == kHostSearch) {
+  if (record.maskInput) {
     ApplyHostForm(ReadHostForm(settings_));
   } else {
     maskCombo_->setCurrentIndex(-1);
@@ -93,10 +94,11 @@ void CVireoDlg::UpdateInputs() {
                          static_cast<QWidget*>(exitButton_)}) {
     input->setEnabled(idle);
   }
-  interfaceCombo_->setEnabled(idle && mode_ != kNameLookup);
-  settingsButton_->setEnabled(idle && mode_ != kNameLookup);
-  maskCombo_->setEnabled(idle && mode_ == kHostSearch);
-  maskLabel_->setEnabled(mode_ == kHostSearch);
+  const ModeRecord& record = RecordOf(mode_);
+  interfaceCombo_->setEnabled(idle && record.interfaceInput);
+  settingsButton_->setEnabled(idle && !record.settings.empty());
+  maskCombo_->setEnabled(idle && record.maskInput);
+  maskLabel_->setEnabled(record.maskInput);
 }
 
 void CVireoDlg::ShowModeImages() {
@@ -114,25 +116,12 @@ void CVireoDlg::ShowModeImages() {
 
 void CVireoDlg::ShowSettings() {
   const HelpRequest help = [this](int topic) { help_->ShowTopic(topic); };
-  switch (mode_) {
-    case kConnectionTest:
-      ShowPingSettings(this, settings_, 0, help);
-      break;
-    case kHostSearch: {
-      const int before = ReadHostForm(settings_);
-      ShowPingSettings(this, settings_, 1, help);
-      const int after = ReadHostForm(settings_);
-      if (after != before) ApplyHostForm(after);
-      break;
-    }
-    case kRouteTrace:
-      ShowTrouteSettings(this, settings_, help);
-      break;
-    case kServiceSearch:
-      ShowPortScanSettings(this, settings_, help);
-      break;
-    case kNameLookup:
-      break;
+  const ModeRecord& record = RecordOf(mode_);
+  if (!record.settings.empty()) {
+    const int before = ReadHostForm(settings_);
+    ShowSectionSettings(this, settings_, record.settings.front().section, help);
+    const int after = ReadHostForm(settings_);
+    if (record.maskInput && after != before) ApplyHostForm(after);
   }
   if (!hostCombo_->isHidden()) {
     hostCombo_->setFocus();

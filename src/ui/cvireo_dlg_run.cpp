@@ -16,6 +16,7 @@
 #include "ui/main_interface_combo.h"
 #include "ui/main_message.h"
 #include "ui/main_window_statistics.h"
+#include "ui/mode_record.h"
 #include "ui/normalize_target.h"
 #include "ui/result_list_view.h"
 #include "ui/lamp.h"
@@ -113,14 +114,15 @@ void CVireoDlg::StartRun() {
     RequestStop();
     return;
   }
+  const ModeRecord& record = RecordOf(mode_);
   ToolParameters parameters;
   parameters.mode = mode_;
   parameters.interfaceAddress = 0;
   parameters.subnetMask = 0;
-  if (mode_ != kNameLookup && interfaceCombo_->currentIndex() > 0) {
+  if (record.interfaceInput && interfaceCombo_->currentIndex() > 0) {
     parameters.interfaceAddress = ParseDottedAddress(interfaceCombo_->currentText().toStdString());
   }
-  if (mode_ == kHostSearch) {
+  if (record.maskInput) {
     const QString mask = maskCombo_->currentText();
     if (mask.isEmpty()) {
       SoundBeep();
@@ -137,7 +139,7 @@ void CVireoDlg::StartRun() {
     target = networkEdit_->text();
   }
   // The host search takes "ADDRESS/PREFIX" whole; elsewhere a slash starts a URL's path.
-  target = NormalizeTarget(target, mode_ == kHostSearch);
+  target = NormalizeTarget(target, record.maskInput);
   if (target.isEmpty()) {
     SoundBeep();
     return;
@@ -159,8 +161,8 @@ void CVireoDlg::StartRun() {
   runningThreadId_ = tool->ThreadId();
   runningQueue_ = tool->Queue();
   const std::optional<SlashForm> prefixed =
-      mode_ == kHostSearch ? SplitSlashForm(parameters.target) : std::nullopt;
-  runQueriesMask_ = mode_ == kHostSearch && parameters.subnetMask == 0 && !prefixed;
+      record.maskInput ? SplitSlashForm(parameters.target) : std::nullopt;
+  runQueriesMask_ = record.maskInput && parameters.subnetMask == 0 && !prefixed;
   rowsOwner_ = runningThreadId_;
   run_ = RunRecord{};
   run_.mode = mode_;
@@ -209,14 +211,15 @@ void CVireoDlg::FinishRun(int32_t result) {
   run_.result = result;
   run_.probeTotal = ProbeTotal.load();
   run_.resolved = resolution_.Resolved(run_.target);
-  if (mode_ != kNameLookup) {
+  const ModeRecord& record = RecordOf(mode_);
+  if (record.interfaceInput) {
     const InterfaceAddress source = SourceFor(run_.resolved.value_or(0), run_.sourceAddress);
     run_.sourceAddress = source.address;
     run_.sourceInterface = source.interface;
   }
   if (result != 0 && result != kResultStopped) {
     ShowRunError(this, result, runQueriesMask_);
-  } else if (mode_ != kNameLookup) {
+  } else if (record.sorted) {
     list_->ResetSortColumn();
     list_->SortRows(0);
   }
@@ -225,10 +228,11 @@ void CVireoDlg::FinishRun(int32_t result) {
     maskBeforeRun_.reset();
   }
   if (list_->RowCount() > 0) {
-    QString summary = RunStatisticsText(
-        mode_, list_->RowCount(), [this](int row, int column) { return list_->CellText(row, column); },
-        ProbeTotal.load());
-    if (mode_ == kConnectionTest) {
+    const ShownRows rows{list_->RowCount(),
+                         [this](int row) { return list_->Model().ShownRow(row).state; },
+                         [this](int row, int column) { return list_->CellText(row, column); }};
+    QString summary = RunStatisticsText(mode_, rows, ProbeTotal.load());
+    if (record.pingFigures) {
       const ResultStore& store = list_->Store();
       summary += QString::fromStdString(LossAndJitterText(
           SummarizePing({store.begin(), store.end()}, run_.probeTotal, result == 0)));

@@ -6,7 +6,7 @@ add_executable(vireo_draw_images EXCLUDE_FROM_ALL
   ${CMAKE_CURRENT_LIST_DIR}/draw_images/window_pictures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/draw_images/row_pictures.cpp
 )
-target_link_libraries(vireo_draw_images PRIVATE vireo_dialog_units Qt6::Gui)
+target_link_libraries(vireo_draw_images PRIVATE vireo_dialog_units vireo_run_text Qt6::Gui)
 
 add_custom_target(vireo_redraw_images
   COMMAND vireo_draw_images ${CMAKE_SOURCE_DIR}/resources/images

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "ui/image_resources.h"
+#include "ui/mode_record.h"
 
 namespace vireo {
 namespace {
@@ -28,27 +29,6 @@ QIcon LoadIcon(const QString& name) {
   return icon;
 }
 
-QString ModeImageName(ToolMode mode, bool selected) {
-  switch (mode) {
-    case kConnectionTest:
-      return selected ? QStringLiteral("bitmap143-mode-connection-test-selected")
-                      : QStringLiteral("bitmap139-mode-connection-test");
-    case kHostSearch:
-      return selected ? QStringLiteral("bitmap145-mode-host-search-selected")
-                      : QStringLiteral("bitmap140-mode-host-search");
-    case kRouteTrace:
-      return selected ? QStringLiteral("bitmap146-mode-route-trace-selected")
-                      : QStringLiteral("bitmap141-mode-route-trace");
-    case kNameLookup:
-      return selected ? QStringLiteral("bitmap144-mode-name-lookup-selected")
-                      : QStringLiteral("bitmap142-mode-name-lookup");
-    case kServiceSearch:
-      return selected ? QStringLiteral("bitmap148-mode-service-search-selected")
-                      : QStringLiteral("bitmap147-mode-service-search");
-  }
-  return {};
-}
-
 QString LampImageName(LampImage image) {
   switch (image) {
     case LampImage::Off: return QStringLiteral("bitmap133-lamp-off");
@@ -71,7 +51,9 @@ QIcon ApplicationIconUpTo(int largestSide) {
 }  // namespace
 
 QIcon ModeButtonIcon(ToolMode mode, bool selected) {
-  return LoadIcon(ModeImageName(mode, selected));
+  const ModeRecord* record = FindModeRecord(mode);
+  if (record == nullptr) return {};
+  return LoadIcon(ModeImageName(record->button, selected));
 }
 
 QIcon LampIcon(LampImage image) {

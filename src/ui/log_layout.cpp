@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/mode_record.h"
 #include "ui/result_store.h"
 
 namespace vireo {
@@ -22,38 +23,11 @@ LogLayout WidenedForAddresses(const LogLayout& layout, std::span<const ResultRow
   return widened;
 }
 
-LogLayout PingLayout(const char* first) {
-  return {{{7, first, 0},
-           {20, "IP Address", 1, true},
-           {32, "HostName", 2},
-           {10, "   Time", 3},
-           {8, "TTL", 4},
-           {0, "State", 5}}};
-}
-
 }  // namespace
 
 const LogLayout* LogLayoutFor(ToolMode mode) {
-  static const LogLayout connectionTest = PingLayout("  Num");
-  static const LogLayout hostSearch = PingLayout(" Host");
-  static const LogLayout routeTrace{{{7, "  Hop", 0},
-                                     {20, "IP Address", 1, true},
-                                     {32, "HostName", 2},
-                                     {10, "   Time", 3},
-                                     {0, "State", 4}}};
-  static const LogLayout nameLookup{{{20, "IP Address List", 1, true}, {32, "HostName Aliases", 2}}};
-  static const LogLayout serviceSearch{{{7, "Port ", 0},
-                                        {20, "ServiceName", 1},
-                                        {48, "Description", 2},
-                                        {0, "State", 3}}};
-  switch (mode) {
-    case kConnectionTest: return &connectionTest;
-    case kHostSearch: return &hostSearch;
-    case kRouteTrace: return &routeTrace;
-    case kNameLookup: return &nameLookup;
-    case kServiceSearch: return &serviceSearch;
-  }
-  return nullptr;
+  const ModeRecord* record = FindModeRecord(mode);
+  return record != nullptr ? &record->log : nullptr;
 }
 
 void TrimTrailingBlanks(std::string& line) {

@@ -8,7 +8,8 @@
 #include "workers/tool_mode.h"
 #include "workers/tool_thread.h"
 
-// The tool thread object of each mode, built with what the window hands it.
+// The tool thread object of each mode (its record makes it), built with what
+// the window hands it.
 namespace vireo {
 
 struct ToolParameters {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <climits>
 
+#include "ui/mode_record.h"
+#include "workers/row_state.h"
+
 namespace vireo {
 namespace {
 
@@ -28,33 +31,36 @@ long LeadingInteger(const QString& text) {
   return negative ? -value : value;
 }
 
-QString RunStatisticsText(ToolMode mode, int rowCount, const CellReader& cell, int probeTotal) {
-  if (mode == kConnectionTest || mode == kHostSearch) {
-    int ok = 0;
-    long minimum = 0;
-    long maximum = 0;
-    double sum = 0;
-    for (int row = 0; row < rowCount; ++row) {
-      if (cell(row, 5) != QStringLiteral("ＯＫ")) continue;
-      QString time = cell(row, 3);
-      const long ms = LeadingInteger(time.remove(QStringLiteral("ms")));
-      minimum = ok == 0 ? ms : std::min(minimum, ms);
-      maximum = ok == 0 ? ms : std::max(maximum, ms);
-      sum += ms;
-      ++ok;
-    }
-    if (ok == 0) return QString::asprintf(kPingNoReplyFormat, 0, probeTotal);
-    return QString::asprintf(kPingFormat, int(minimum), int(maximum), sum / ok, ok, probeTotal);
+QString ReplyTimesSummary(const ShownRows& rows, int probeTotal) {
+  int ok = 0;
+  long minimum = 0;
+  long maximum = 0;
+  double sum = 0;
+  for (int row = 0; row < rows.count; ++row) {
+    if (rows.state(row) != kRowOk) continue;
+    QString time = rows.cell(row, 3);
+    const long ms = LeadingInteger(time.remove(QStringLiteral("ms")));
+    minimum = ok == 0 ? ms : std::min(minimum, ms);
+    maximum = ok == 0 ? ms : std::max(maximum, ms);
+    sum += ms;
+    ++ok;
   }
-  if (mode == kServiceSearch) {
-    int ok = 0;
-    for (int row = 0; row < rowCount; ++row) {
-      const QString status = cell(row, 3);
-      if (status == QStringLiteral("TCP 接続可") || status == QStringLiteral("UDP オープン")) ++ok;
-    }
-    return QString::asprintf(kServiceFormat, ok, probeTotal);
+  if (ok == 0) return QString::asprintf(kPingNoReplyFormat, 0, probeTotal);
+  return QString::asprintf(kPingFormat, int(minimum), int(maximum), sum / ok, ok, probeTotal);
+}
+
+QString OpenPortsSummary(const ShownRows& rows, int probeTotal) {
+  int ok = 0;
+  for (int row = 0; row < rows.count; ++row) {
+    if (rows.state(row) == kRowPortOpen) ++ok;
   }
-  return {};
+  return QString::asprintf(kServiceFormat, ok, probeTotal);
+}
+
+QString RunStatisticsText(ToolMode mode, const ShownRows& rows, int probeTotal) {
+  const ModeRecord* record = FindModeRecord(mode);
+  if (record == nullptr || record->summary == nullptr) return {};
+  return record->summary(rows, probeTotal);
 }
 
 }  // namespace vireo

@@ -2,17 +2,28 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 
 #include "workers/tool_mode.h"
 
-// The summary line under the list after a run, read from the list's cells.
+// The summary line under the list after a run, read from the list's rows.
 namespace vireo {
 
-// cell(row, column) gives a cell's text as the list shows it.
-using CellReader = std::function<QString(int row, int column)>;
+// The list's rows as the summary reads them: a row's state, and a cell's text
+// as the list shows it.
+struct ShownRows {
+  int count = 0;
+  std::function<int32_t(int row)> state;
+  std::function<QString(int row, int column)> cell;
+};
 
-QString RunStatisticsText(ToolMode mode, int rowCount, const CellReader& cell, int probeTotal);
+// The mode's line; empty for a mode without one.
+QString RunStatisticsText(ToolMode mode, const ShownRows& rows, int probeTotal);
+
+// The echo modes' reply times and counts, and the service search's open ports.
+QString ReplyTimesSummary(const ShownRows& rows, int probeTotal);
+QString OpenPortsSummary(const ShownRows& rows, int probeTotal);
 
 // Decimal value as atoi reads it: leading blanks skipped, an optional sign,
 // digits up to the first other character; 0 without digits.

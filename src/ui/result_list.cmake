@@ -18,12 +18,16 @@ target_include_directories(vireo_result_list PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(vireo_result_list PUBLIC
   Qt6::Widgets vireo_run_text vireo_run_export vireo_net vireo_text vireo_settings)
 
-# The log text, the summary line and the error text of a run, without
-# widgets: the report mode prints them as the window shows them.
+# Each mode's record, and the log text, the summary line and the error text
+# of a run, without widgets: the report mode prints them as the window shows
+# them. The records make the modes' tools, so the engines come with them.
 add_library(vireo_run_text STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/mode_record.cpp
   ${CMAKE_CURRENT_LIST_DIR}/log_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window_statistics.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_error_text.cpp
 )
 target_include_directories(vireo_run_text PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(vireo_run_text PUBLIC vireo_workers vireo_net vireo_text Qt6::Core)
+target_link_libraries(vireo_run_text PUBLIC
+  vireo_ping vireo_trace vireo_service vireo_name_lookup vireo_settings vireo_workers vireo_net vireo_text
+  Qt6::Core)

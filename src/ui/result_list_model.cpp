@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "ui/cp932_text.h"
+#include "ui/mode_record.h"
 #include "ui/row_icons.h"
 
 namespace vireo {
@@ -76,7 +77,8 @@ void ResultListModel::Clear() {
 int ResultListModel::AppendRow(const ResultRow& row, ToolMode mode) {
   Item item{};
   item.shown.state = row.state;
-  const int shown = ShownColumnCount(mode);
+  const ModeRecord* record = FindModeRecord(mode);
+  const int shown = record != nullptr ? static_cast<int>(record->columns.size()) : 0;
   for (int column = 0; column < shown; ++column) {
     const std::string_view text = StoredText(row, column);
     std::copy(text.begin(), text.end(), item.shown.Column(column));

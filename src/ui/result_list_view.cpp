@@ -19,6 +19,7 @@
 #include "ui/log_layout.h"
 #include "ui/result_store.h"
 #include "ui/main_window_actions.h"
+#include "ui/mode_record.h"
 #include "ui/row_icons.h"
 #include "ui/wait_cursor.h"
 
@@ -90,7 +91,8 @@ ResultListView::ResultListView(MainWindowActions& window, QWidget* parent)
 }
 
 void ResultListView::SetColumns(ToolMode mode) {
-  const std::vector<ListColumn> columns = ListColumnsFor(mode);
+  const ModeRecord* record = FindModeRecord(mode);
+  const std::vector<ListColumn> columns = record != nullptr ? record->columns : std::vector<ListColumn>();
   model_.SetColumns(columns);
   // Room for the vertical scroll bar is kept, so that the columns still fit
   // once the rows outgrow the list.
@@ -195,7 +197,7 @@ void ResultListView::verticalScrollbarValueChanged(int value) {
 
 void ResultListView::SortRows(int column) {
   if (window_.RunActive() || RowCount() < 2) return;
-  if (window_.CurrentMode() == kNameLookup && column == 0) return;
+  if (!RecordOf(window_.CurrentMode()).sorted && column == 0) return;
   // The rows shown so far are scrolled to before the order changes.
   if (showTimer_.isActive()) ShowAppendedRows();
   WaitCursor wait;
@@ -207,7 +209,7 @@ void ResultListView::SortRows(int column) {
 void ResultListView::UpdateCursor() {
   if (window_.RunActive()) {
     viewport()->setCursor(Qt::WaitCursor);
-  } else if (RowCount() > 0 && window_.CurrentMode() != kServiceSearch) {
+  } else if (RowCount() > 0 && RecordOf(window_.CurrentMode()).rowMenu) {
     viewport()->setCursor(ListCursor());
   } else {
     viewport()->setCursor(Qt::ArrowCursor);
@@ -217,7 +219,7 @@ void ResultListView::UpdateCursor() {
 void ResultListView::ShowRowMenu(const QPoint& viewportPos, const QPoint& globalPos) {
   const bool running = window_.RunActive();
   const ToolMode mode = window_.CurrentMode();
-  if (mode == kServiceSearch || running || RowCount() == 0) return;
+  if (!RecordOf(mode).rowMenu || running || RowCount() == 0) return;
   const QModelIndex hit = indexAt(QPoint(kHitTestX, viewportPos.y()));
   if (!hit.isValid()) return;
   const QModelIndex rowIndex = model_.index(hit.row(), 0);

@@ -15,38 +15,15 @@ const std::string& UnknownValue() {
 
 bool Usable(const std::string& value) { return !value.empty() && value != UnknownValue(); }
 
-QString ItemText(ToolMode mode, const std::string& value) {
-  return ModeCaption(mode) + " - [ " + Cp932ToQString(value) + " ]";
-}
-
-struct CommandTarget {
-  ToolMode mode;
-  bool byName;  // the host name rather than the address
-};
-
-bool CommandTargetOf(int command, CommandTarget& out) {
-  switch (command) {
-    case kCommandConnectionTest: out = {kConnectionTest, false}; return true;
-    case kCommandHostSearch: out = {kHostSearch, false}; return true;
-    case kCommandRouteTrace: out = {kRouteTrace, false}; return true;
-    case kCommandLookupAddress: out = {kNameLookup, false}; return true;
-    case kCommandLookupName: out = {kNameLookup, true}; return true;
-    case kCommandServiceSearch: out = {kServiceSearch, false}; return true;
-    default: return false;
-  }
+QString ItemText(const ModeRecord& record, const std::string& value) {
+  return record.caption + " - [ " + Cp932ToQString(value) + " ]";
 }
 
 }  // namespace
 
 QString ModeCaption(ToolMode mode) {
-  switch (mode) {
-    case kConnectionTest: return QStringLiteral("接続テスト");
-    case kHostSearch: return QStringLiteral("ホスト検索");
-    case kRouteTrace: return QStringLiteral("ルート調査");
-    case kNameLookup: return QStringLiteral("ネーム参照");
-    case kServiceSearch: return QStringLiteral("サービス検索");
-  }
-  return {};
+  const ModeRecord* record = FindModeRecord(mode);
+  return record != nullptr ? record->caption : QString();
 }
 
 RowMenuTarget MenuTargetFromRow(std::string_view column1, std::string_view column2) {
@@ -64,24 +41,15 @@ RowMenuTarget MenuTargetFromRow(std::string_view column1, std::string_view colum
 
 std::vector<PopupItem> BuildRowMenu(ToolMode mode, bool running, const RowMenuTarget& target) {
   std::vector<PopupItem> items;
-  if (running || mode == kServiceSearch) return items;
-  if (Usable(target.address)) {
-    static constexpr struct {
-      ToolMode mode;
-      int command;
-    } kAddressItems[] = {{kConnectionTest, kCommandConnectionTest},
-                         {kHostSearch, kCommandHostSearch},
-                         {kRouteTrace, kCommandRouteTrace},
-                         {kNameLookup, kCommandLookupAddress}};
-    for (const auto& item : kAddressItems) {
-      if (item.mode != mode) items.push_back({ItemText(item.mode, target.address), item.command});
+  if (running || !RecordOf(mode).rowMenu) return items;
+  // Every other mode on the address, in the buttons' order; the name lookup
+  // also on the host name.
+  for (const ModeRecord& other : ModeRecords()) {
+    if (other.mode == mode) continue;
+    if (Usable(target.address)) items.push_back({ItemText(other, target.address), other.byAddress});
+    if (other.byName && Usable(target.name)) {
+      items.push_back({ItemText(other, target.name), *other.byName});
     }
-  }
-  if (Usable(target.name) && mode != kNameLookup) {
-    items.push_back({ItemText(kNameLookup, target.name), kCommandLookupName});
-  }
-  if (Usable(target.address)) {
-    items.push_back({ItemText(kServiceSearch, target.address), kCommandServiceSearch});
   }
   if (items.empty()) return items;
   items.push_back(PopupItem::Separator());
@@ -90,17 +58,20 @@ std::vector<PopupItem> BuildRowMenu(ToolMode mode, bool running, const RowMenuTa
 }
 
 void ExecuteRowCommand(int command, const RowMenuTarget& target, MainWindowActions& window) {
-  CommandTarget what{};
-  if (!CommandTargetOf(command, what)) return;
-  const std::string& value = what.byName ? target.hostName : target.address;
-  if (window.RunActive() || window.CurrentMode() == what.mode || !Usable(value)) return;
-  if (command == kCommandHostSearch) {
-    // Host search must take a host name or address, not a network address.
-    window.Settings().WriteInt("MltPingSettings", "HostForm", 1);
+  for (const ModeRecord& record : ModeRecords()) {
+    const bool byName = record.byName == command;
+    if (record.byAddress != command && !byName) continue;
+    const std::string& value = byName ? target.hostName : target.address;
+    if (window.RunActive() || window.CurrentMode() == record.mode || !Usable(value)) return;
+    if (record.maskInput) {
+      // The row holds a host name or address, not a network address.
+      window.Settings().WriteInt("MltPingSettings", "HostForm", 1);
+    }
+    window.SwitchMode(record.mode);
+    window.SetHostText(Cp932ToQString(value));
+    window.StartRun();
+    return;
   }
-  window.SwitchMode(what.mode);
-  window.SetHostText(Cp932ToQString(value));
-  window.StartRun();
 }
 
 }  // namespace vireo

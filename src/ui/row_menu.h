@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/mode_record.h"
 #include "ui/popup_menu.h"
 #include "workers/tool_mode.h"
 
@@ -12,15 +13,6 @@
 namespace vireo {
 
 class MainWindowActions;
-
-enum RowCommand : int {
-  kCommandConnectionTest = 32740,
-  kCommandHostSearch = 32741,
-  kCommandRouteTrace = 32742,
-  kCommandLookupAddress = 32743,
-  kCommandLookupName = 32744,
-  kCommandServiceSearch = 32800,
-};
 
 // The values of the row last clicked, in code page 932 as the row holds them.
 struct RowMenuTarget {
@@ -34,8 +26,8 @@ inline constexpr std::size_t kMenuNameBytes = 32;
 RowMenuTarget MenuTargetFromRow(std::string_view column1, std::string_view column2);
 
 // The menu's items in order, separator and "キャンセル" included; empty when
-// no menu is to be shown (a run is active, service search, or no command
-// item applies).
+// no menu is to be shown (a run is active, a mode whose rows offer none, or
+// no command item applies).
 std::vector<PopupItem> BuildRowMenu(ToolMode mode, bool running, const RowMenuTarget& target);
 
 // Switches to the command's mode and starts it on the target's value. Does

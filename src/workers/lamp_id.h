@@ -11,4 +11,6 @@ enum LampId : int {
   kLampReceive = 4,      // "受信スレッド": the receiving side is active
 };
 
+inline constexpr int kLampCount = kLampReceive - kLampNameLookup + 1;
+
 }  // namespace vireo

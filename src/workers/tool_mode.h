@@ -4,7 +4,8 @@
 
 namespace vireo {
 
-// The current mode, held as the id of its mode button.
+// The current mode, held as the id of its mode button; its record
+// (ui/mode_record.h) says everything else about it.
 enum ToolMode : int32_t {
   kConnectionTest = 1004,
   kHostSearch = 1005,
@@ -12,7 +13,5 @@ enum ToolMode : int32_t {
   kNameLookup = 1007,
   kServiceSearch = 1008,
 };
-
-inline bool IsToolMode(int32_t value) { return value >= kConnectionTest && value <= kServiceSearch; }
 
 }  // namespace vireo

@@ -16,7 +16,7 @@ if(TARGET vireo_lab AND TARGET vireo)
   )
   target_include_directories(report_lab_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${LIBCSV_INCLUDE_DIR})
   target_link_libraries(report_lab_tests PRIVATE
-    vireo_ping vireo_trace vireo_service vireo_name_lookup vireo_settings vireo_lab
+    vireo_run_text vireo_settings vireo_lab
     vireo_test_support ${LIBCSV_LIBRARY} Qt6::Core GTest::gtest_main)
   target_compile_definitions(report_lab_tests PRIVATE VIREO_EXECUTABLE="$<TARGET_FILE:vireo>")
   add_dependencies(report_lab_tests vireo)

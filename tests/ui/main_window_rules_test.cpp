@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "settings/settings_store.h"
 #include "ui/input_history.h"
 #include "ui/main_window_statistics.h"
+#include "ui/mode_record.h"
 #include "ui/normalize_target.h"
+#include "workers/row_state.h"
 
 namespace vireo {
 namespace {
@@ -67,57 +72,66 @@ TEST(InputHistory, IsReadUpToTheFirstEmptyKeyAndWrittenUnderItsIndex) {
   EXPECT_EQ(LoadInputHistory(store), ten);
 }
 
-// A list of rows as the statistics read them: columns 3 and 5.
-CellReader Cells(std::vector<std::array<QString, 6>> rows) {
-  return [rows](int row, int column) { return rows.at(row).at(column); };
+// A list of rows as the statistics read them: the state, columns 3 and 5.
+struct ShownRow {
+  RowState state;
+  std::array<QString, 6> cells;
+};
+ShownRows Rows(std::vector<ShownRow> rows) {
+  const int count = static_cast<int>(rows.size());
+  return {count, [rows](int row) { return int32_t{rows.at(row).state}; },
+          [rows](int row, int column) { return rows.at(row).cells.at(column); }};
 }
 
 TEST(RunStatistics, ConnectionTestSummarisesTheOkRows) {
-  const auto cells = Cells({{"1", "", "", "   12ms", " 64", "ＯＫ"},
-                            {"2", "", "", "    8ms", " 64", "ＯＫ"},
-                            {"3", "", "", "    1ms", "", "タイムアウト"}});
-  EXPECT_EQ(RunStatisticsText(kConnectionTest, 3, cells, 10),
+  const ShownRows rows = Rows({{kRowOk, {"1", "", "", "   12ms", " 64", "ＯＫ"}},
+                               {kRowOk, {"2", "", "", "    8ms", " 64", "ＯＫ"}},
+                               {kRowTimeout, {"3", "", "", "    1ms", "", "タイムアウト"}}});
+  EXPECT_EQ(RunStatisticsText(kConnectionTest, rows, 10),
             QString::fromUtf8("Time ：  Min 8ms    Max 12ms    Avg 10.0ms            "
                               "Status ：  OK 2    Total 10   "));
-  EXPECT_EQ(RunStatisticsText(kHostSearch, 1, Cells({{"1", "", "", "  5ms", "", "ＯＫ"}}), 254),
+  EXPECT_EQ(RunStatisticsText(kHostSearch, Rows({{kRowOk, {"1", "", "", "  5ms", "", "ＯＫ"}}}), 254),
             QString::fromUtf8("Time ：  Min 5ms    Max 5ms    Avg 5.0ms            "
                               "Status ：  OK 1    Total 254   "));
 }
 
 TEST(RunStatistics, TheAverageKeepsItsTenths) {
   const struct {
-    std::vector<std::array<QString, 6>> rows;
+    std::vector<ShownRow> rows;
     const char* average;
   } cases[] = {
-      {{{"1", "", "", "   12ms", "", "ＯＫ"}, {"2", "", "", "    7ms", "", "ＯＫ"}}, "Avg 9.5ms"},
-      {{{"1", "", "", "    1ms", "", "ＯＫ"}, {"2", "", "", "    1ms", "", "ＯＫ"},
-        {"3", "", "", "    2ms", "", "ＯＫ"}}, "Avg 1.3ms"},
-      {{{"1", "", "", "   <1ms", "", "ＯＫ"}, {"2", "", "", "    1ms", "", "ＯＫ"}}, "Avg 0.5ms"},
+      {{{kRowOk, {"1", "", "", "   12ms", "", "ＯＫ"}}, {kRowOk, {"2", "", "", "    7ms", "", "ＯＫ"}}},
+       "Avg 9.5ms"},
+      {{{kRowOk, {"1", "", "", "    1ms", "", "ＯＫ"}}, {kRowOk, {"2", "", "", "    1ms", "", "ＯＫ"}},
+        {kRowOk, {"3", "", "", "    2ms", "", "ＯＫ"}}},
+       "Avg 1.3ms"},
+      {{{kRowOk, {"1", "", "", "   <1ms", "", "ＯＫ"}}, {kRowOk, {"2", "", "", "    1ms", "", "ＯＫ"}}},
+       "Avg 0.5ms"},
   };
   for (const auto& c : cases) {
-    const QString text = RunStatisticsText(kConnectionTest, int(c.rows.size()), Cells(c.rows), 3);
+    const QString text = RunStatisticsText(kConnectionTest, Rows(c.rows), 3);
     EXPECT_TRUE(text.contains(QString::fromUtf8(c.average))) << text.toStdString();
   }
 }
 
 TEST(RunStatistics, WithoutAnOkRowOnlyTheCountsAreShown) {
-  const auto cells = Cells({{"1", "", "", "", "", "タイムアウト"}});
-  EXPECT_EQ(RunStatisticsText(kConnectionTest, 1, cells, 4),
+  const ShownRows rows = Rows({{kRowTimeout, {"1", "", "", "", "", "タイムアウト"}}});
+  EXPECT_EQ(RunStatisticsText(kConnectionTest, rows, 4),
             QString::fromUtf8("Status ：  OK 0    Total 4   "));
 }
 
 TEST(RunStatistics, ServiceSearchCountsOpenPorts) {
-  const auto cells = Cells({{"21", "ftp", "", "TCP 接続可", "", ""},
-                            {"22", "ssh", "", "TCP 接続拒否", "", ""},
-                            {"53", "domain", "", "UDP オープン", "", ""}});
-  EXPECT_EQ(RunStatisticsText(kServiceSearch, 3, cells, 100),
+  const ShownRows rows = Rows({{kRowPortOpen, {"21", "ftp", "", "TCP 接続可", "", ""}},
+                               {kRowPortClosed, {"22", "ssh", "", "TCP 接続拒否", "", ""}},
+                               {kRowPortOpen, {"53", "domain", "", "UDP オープン", "", ""}}});
+  EXPECT_EQ(RunStatisticsText(kServiceSearch, rows, 100),
             QString::fromUtf8("Status： OK 2    Total 100   "));
 }
 
 TEST(RunStatistics, RouteTraceAndNameLookupHaveNoSummary) {
-  const auto cells = Cells({{"1", "", "", "ＯＫ", "", "ＯＫ"}});
-  EXPECT_EQ(RunStatisticsText(kRouteTrace, 1, cells, 0), QString());
-  EXPECT_EQ(RunStatisticsText(kNameLookup, 1, cells, 0), QString());
+  const ShownRows rows = Rows({{kRowOk, {"1", "", "", "ＯＫ", "", "ＯＫ"}}});
+  EXPECT_EQ(RunStatisticsText(kRouteTrace, rows, 0), QString());
+  EXPECT_EQ(RunStatisticsText(kNameLookup, rows, 0), QString());
 }
 
 TEST(RunStatistics, TimesReadAsAtoiDoes) {
@@ -126,6 +140,34 @@ TEST(RunStatistics, TimesReadAsAtoiDoes) {
   EXPECT_EQ(LeadingInteger("<1"), 0);
   EXPECT_EQ(LeadingInteger(""), 0);
   EXPECT_EQ(LeadingInteger(" -3"), -3);
+}
+
+// What a new mode's record must get right, or the window, the log or the
+// exports would read past its row or mistake it for another mode.
+TEST(ModeRecords, EachIsItsOwnAndReadsOnlyTheColumnsItShows) {
+  std::set<int> modes, commands;
+  std::set<std::string_view> names;
+  for (const ModeRecord& record : ModeRecords()) {
+    SCOPED_TRACE(record.caption.toStdString());
+    EXPECT_TRUE(modes.insert(record.mode).second);
+    EXPECT_TRUE(names.insert(record.reportName).second);
+    EXPECT_TRUE(commands.insert(record.byAddress).second);
+    if (record.byName) {
+      EXPECT_TRUE(commands.insert(*record.byName).second);
+    }
+    EXPECT_EQ(FindModeRecord(record.mode), &record);
+
+    const int shown = static_cast<int>(record.columns.size());
+    ASSERT_GE(shown, 1);
+    ASSERT_LE(shown, ResultRow::kColumnCount);
+    // One column takes the rest of the list's width.
+    EXPECT_EQ(std::count_if(record.columns.begin(), record.columns.end(),
+                            [](const ListColumn& column) { return column.widest.isEmpty(); }),
+              1);
+    for (const LogField& field : record.log.fields) EXPECT_LT(field.column, shown) << field.header;
+    for (const ExportField& field : record.exportFields) EXPECT_LT(field.column, shown) << field.name;
+  }
+  EXPECT_EQ(FindModeRecord(static_cast<ToolMode>(0)), nullptr);
 }
 
 }  // namespace

@@ -14,28 +14,12 @@
 #include "layout/dialog_units.h"
 #include "ui/draw_images/row_pictures.h"
 #include "ui/draw_images/window_pictures.h"
+#include "ui/mode_record.h"
 
 namespace {
 
 using namespace vireo;
 
-// The mode buttons of the main window's template: their captions, the
-// normal and selected bitmaps, and their place in dialog units.
-struct ModeButton {
-  ToolMode mode;
-  const char* caption;
-  int normalBitmap;
-  int selectedBitmap;
-  const char* name;
-  int x, width;
-};
-constexpr ModeButton kModeButtons[] = {
-    {kConnectionTest, "接続テスト", 139, 143, "connection-test", 0, 70},
-    {kHostSearch, "ホスト検索", 140, 145, "host-search", 69, 70},
-    {kRouteTrace, "ルート調査", 141, 146, "route-trace", 138, 70},
-    {kNameLookup, "ネーム参照", 142, 144, "name-lookup", 208, 70},
-    {kServiceSearch, "サービス検索", 147, 148, "service-search", 277, 69},
-};
 constexpr int kModeButtonHeight = 13;
 // A push button keeps this much of its face for its frame.
 const QSize kButtonFrame(6, 4);
@@ -119,17 +103,13 @@ int main(int argc, char** argv) {
                      [&](qreal ratio) { return drawing::Lamp(lamp.colour, lampSide, ratio); });
   }
 
-  for (const ModeButton& button : kModeButtons) {
+  for (const ModeRecord& mode : ModeRecords()) {
+    const ModeButtonLook& button = mode.button;
     const QSize face =
         units.Rect(button.x, 0, button.width, kModeButtonHeight).size() - kButtonFrame;
     for (bool selected : {false, true}) {
-      const QString name = QStringLiteral("bitmap%1-mode-%2%3")
-                               .arg(selected ? button.selectedBitmap : button.normalBitmap)
-                               .arg(QString::fromLatin1(button.name))
-                               .arg(selected ? QStringLiteral("-selected") : QString());
-      writer.WriteBoth(name, [&](qreal ratio) {
-        return drawing::ModeButtonFace(button.mode, QString::fromUtf8(button.caption), selected,
-                                       face, font, ratio);
+      writer.WriteBoth(ModeImageName(button, selected), [&](qreal ratio) {
+        return drawing::ModeButtonFace(button.picture, mode.caption, selected, face, font, ratio);
       });
     }
   }

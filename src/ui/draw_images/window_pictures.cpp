@@ -130,18 +130,24 @@ void DrawServiceSearch(QPainter& p) {
   p.drawPath(cog.subtracted(hole));
 }
 
+// The mode pictures by the name a mode's button look gives.
+constexpr struct {
+  std::string_view name;
+  void (*draw)(QPainter&);
+} kModePictures[] = {
+    {"connection-test", DrawConnectionTest}, {"host-search", DrawHostSearch},
+    {"route-trace", DrawRouteTrace},         {"name-lookup", DrawNameLookup},
+    {"service-search", DrawServiceSearch},
+};
+
 // The mode's small picture alone, `side` logical pixels square.
-QImage ModePicture(ToolMode mode, int side, qreal devicePixelRatio) {
+QImage ModePicture(std::string_view picture, int side, qreal devicePixelRatio) {
   QImage image = Canvas(QSize(side, side), devicePixelRatio);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   p.scale(side / 16.0, side / 16.0);
-  switch (mode) {
-    case kConnectionTest: DrawConnectionTest(p); break;
-    case kHostSearch: DrawHostSearch(p); break;
-    case kRouteTrace: DrawRouteTrace(p); break;
-    case kNameLookup: DrawNameLookup(p); break;
-    case kServiceSearch: DrawServiceSearch(p); break;
+  for (const auto& known : kModePictures) {
+    if (known.name == picture) known.draw(p);
   }
   return image;
 }
@@ -155,7 +161,7 @@ QImage Canvas(QSize size, qreal devicePixelRatio) {
   return image;
 }
 
-QImage ModeButtonFace(ToolMode mode, const QString& caption, bool selected, QSize size,
+QImage ModeButtonFace(std::string_view picture, const QString& caption, bool selected, QSize size,
                       const QFont& font, qreal devicePixelRatio) {
   QImage image = Canvas(size, devicePixelRatio);
   QPainter p(&image);
@@ -169,7 +175,7 @@ QImage ModeButtonFace(ToolMode mode, const QString& caption, bool selected, QSiz
   const int gap = 4;
   const int textWidth = metrics.horizontalAdvance(caption);
   const int left = std::max(0, (size.width() - side - gap - textWidth) / 2);
-  p.drawImage(QPoint(left, (size.height() - side) / 2), ModePicture(mode, side, devicePixelRatio));
+  p.drawImage(QPoint(left, (size.height() - side) / 2), ModePicture(picture, side, devicePixelRatio));
   p.setPen(selected ? kSelectedName : Qt::black);
   p.drawText(QRect(left + side + gap, 0, size.width() - left - side - gap, size.height()),
              Qt::AlignLeft | Qt::AlignVCenter, caption);

@@ -5,7 +5,7 @@
 #include <QSize>
 #include <QString>
 
-#include "workers/tool_mode.h"
+#include <string_view>
 
 // The main window's pictures as the drawing program makes them: the faces
 // of the mode buttons, the lamps and the program icon.
@@ -14,9 +14,10 @@ namespace vireo::drawing {
 // A canvas of `size` logical pixels at the given density, all transparent.
 QImage Canvas(QSize size, qreal devicePixelRatio);
 
-// A mode button's face: the mode's small picture and its caption, black
-// when normal, red when selected, centred in `size` logical pixels.
-QImage ModeButtonFace(ToolMode mode, const QString& caption, bool selected, QSize size,
+// A mode button's face: the mode's small picture (by its name) and its
+// caption, black when normal, red when selected, centred in `size` logical
+// pixels.
+QImage ModeButtonFace(std::string_view picture, const QString& caption, bool selected, QSize size,
                       const QFont& font, qreal devicePixelRatio);
 
 enum class LampColour { Off, Green, Yellow, Magenta, Cyan };
