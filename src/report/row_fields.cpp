@@ -5,8 +5,8 @@
 
 #include "net/ipv4_address.h"
 #include "text/cp932.h"
-#include "workers/result_row.h"
 #include "ui/mode_record.h"
+#include "workers/result_row.h"
 #include "workers/row_state.h"
 
 namespace vireo {
