@@ -16,6 +16,8 @@ inline constexpr int32_t kSubnetTooLarge = 4100;       // more than 1022 hosts
 inline constexpr int32_t kNotClassAToC = 4101;         // class D, E or beyond
 inline constexpr int32_t kMaskDoesNotFitClass = 4102;  // class C with a shorter mask
 
+// The target is an IPv6 address and the mode probes IPv4 alone.
+inline constexpr int32_t kResultNoIPv6 = 4103;
 inline constexpr int32_t kResultThreadStartFailed = 9997;
 inline constexpr int32_t kResultGeneralError = 9998;
 inline constexpr int32_t kResultOutOfMemory = 9999;

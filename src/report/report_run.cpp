@@ -206,6 +206,7 @@ int RunReport(const QStringList& arguments, SettingsStore settings, const ToolFa
   ReportWindow window(options.yes ? ReportWindow::Answer::kYes
                                   : terminal ? ReportWindow::Answer::kAsk
                                              : ReportWindow::Answer::kNo);
+  window.ExpectFamily(AddressFamilyFor(options.mode, settings));
   CToolThread* tool = tools(settings, parameters);
   if (tool == nullptr) {
     PrintError(MessageTextForId(kResultOutOfMemory));
@@ -229,8 +230,10 @@ int RunReport(const QStringList& arguments, SettingsStore settings, const ToolFa
   run.result = *window.End();
   run.probeTotal = ProbeTotal.load();
   run.resolved = window.Resolved(options.host);
-  if (RecordOf(options.mode).interfaceInput) {
-    const InterfaceAddress source = SourceFor(run.resolved.value_or(0), parameters.interfaceAddress);
+  // The source of an IPv6 run stays unknown: the interface list is IPv4's.
+  if (RecordOf(options.mode).interfaceInput && (!run.resolved || run.resolved->IsIPv4())) {
+    const InterfaceAddress source =
+        SourceFor(run.resolved ? run.resolved->ipv4() : 0, parameters.interfaceAddress);
     run.sourceAddress = source.address;
     run.sourceInterface = source.interface;
   }

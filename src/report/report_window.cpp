@@ -87,7 +87,7 @@ int32_t ReportWindow::RequestHostByName(uint32_t, const char* name) {
   return lookups_.RequestHostByName(name);
 }
 
-int32_t ReportWindow::RequestHostByAddr(uint32_t, uint32_t address) {
+int32_t ReportWindow::RequestHostByAddr(uint32_t, const IpAddress& address) {
   std::lock_guard lock(mutex_);
   resolution_.NoteRequest(false);
   return lookups_.RequestHostByAddr(address);
@@ -148,7 +148,12 @@ std::size_t ReportWindow::RowCount() const {
   return rows_.size();
 }
 
-std::optional<uint32_t> ReportWindow::Resolved(const std::string& target) const {
+void ReportWindow::ExpectFamily(AddressFamilyChoice family) {
+  std::lock_guard lock(mutex_);
+  resolution_.Reset(family);
+}
+
+std::optional<IpAddress> ReportWindow::Resolved(const std::string& target) const {
   std::lock_guard lock(mutex_);
   return resolution_.Resolved(target);
 }

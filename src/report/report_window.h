@@ -31,7 +31,7 @@ class ReportWindow : public ToolWindow {
   void PostToolEnd(uint32_t threadId, int32_t result) override;
   void NotifyLamp(uint32_t threadId, int lamp, int state) override;
   int32_t RequestHostByName(uint32_t threadId, const char* name) override;
-  int32_t RequestHostByAddr(uint32_t threadId, uint32_t address) override;
+  int32_t RequestHostByAddr(uint32_t threadId, const IpAddress& address) override;
   int32_t RequestServiceByPort(uint32_t threadId, uint16_t port, bool tcp) override;
   int32_t PollHostResult(uint32_t threadId, const HostEntry** entry) override;
   int32_t PollServiceResult(uint32_t threadId, const ServiceEntry** entry) override;
@@ -47,7 +47,9 @@ class ReportWindow : public ToolWindow {
   std::size_t RowCount() const;
   // A question waits for its answer on the terminal.
   bool Asking() const { return asking_.load(); }
-  std::optional<uint32_t> Resolved(const std::string& target) const;
+  std::optional<IpAddress> Resolved(const std::string& target) const;
+  // The family choice of the run about to start.
+  void ExpectFamily(AddressFamilyChoice family);
 
  private:
   void Wake();

@@ -21,6 +21,12 @@ ExportValue AddressOrNull(std::optional<uint32_t> address) {
   return FormatDottedAddress(*address);
 }
 
+ExportValue AddressOrNull(const std::optional<IpAddress>& address) {
+  if (address && address->IsIPv4()) return AddressOrNull(address->ipv4());
+  if (!address || address->IsUnspecified()) return std::monostate{};
+  return address->ToString();
+}
+
 ExportValue TextOrNull(const std::string& text) {
   if (text.empty()) return std::monostate{};
   return text;

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "net/ip_address.h"
 #include "workers/result_row.h"
 #include "workers/tool_mode.h"
 
@@ -32,7 +33,7 @@ struct NamedValue {
 struct RunRecord {
   ToolMode mode = kConnectionTest;
   std::string target;                // as typed, UTF-8
-  std::optional<uint32_t> resolved;  // network order; none when it did not resolve
+  std::optional<IpAddress> resolved;  // none when it did not resolve
   uint32_t sourceAddress = 0;        // where the probes left from; 0 when unknown
   std::string sourceInterface;       // that address's interface; empty when unknown
   SocketKind sockets = SocketKind::kRaw;

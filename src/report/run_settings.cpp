@@ -26,6 +26,23 @@ std::vector<NamedValue> SettingsUsed(ToolMode mode, const SettingsStore& setting
   return used;
 }
 
+const SettingKey* AddressFamilyKeyFor(ToolMode mode) {
+  switch (mode) {
+    case kConnectionTest: return &ping_settings::kAddressFamily;
+    case kHostSearch: return &mlt_ping_settings::kAddressFamily;
+    case kRouteTrace: return &troute_settings::kAddressFamily;
+    case kServiceSearch: return &port_scan_settings::kAddressFamily;
+    case kNameLookup: break;
+  }
+  return nullptr;
+}
+
+AddressFamilyChoice AddressFamilyFor(ToolMode mode, const SettingsStore& settings) {
+  const SettingKey* key = AddressFamilyKeyFor(mode);
+  if (key == nullptr) return AddressFamilyChoice::kIPv4First;
+  return AddressFamilyFromSetting(settings.Read(*key));
+}
+
 SocketKind ProbeSocketsFor(ToolMode mode, const SettingsStore& settings, uint32_t interfaceAddress) {
   const ModeRecord* record = FindModeRecord(mode);
   const std::optional<ProbeUse> use = record != nullptr ? record->probes(settings) : std::nullopt;

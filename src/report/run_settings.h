@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "report/run_record.h"
+#include "settings/setting_keys.h"
 #include "settings/settings_store.h"
+#include "workers/address_family.h"
 
 // What the exports record of a run's settings and times.
 namespace vireo {
@@ -15,6 +17,12 @@ namespace vireo {
 // given, or "auto" when it asks the network.
 std::vector<NamedValue> SettingsUsed(ToolMode mode, const SettingsStore& settings,
                                      uint32_t subnetMask);
+
+// The family a host name resolves to in the mode (name lookup lists both,
+// IPv4 first).
+AddressFamilyChoice AddressFamilyFor(ToolMode mode, const SettingsStore& settings);
+// The mode's "AddressFamily" key; null for the name lookup.
+const SettingKey* AddressFamilyKeyFor(ToolMode mode);
 
 // The sockets the engines' probe layer opens for the mode in this process
 // (found by opening and closing them, as the run will; nothing is sent).

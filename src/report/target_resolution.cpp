@@ -4,7 +4,8 @@
 
 namespace vireo {
 
-void TargetResolution::Reset() {
+void TargetResolution::Reset(AddressFamilyChoice family) {
+  family_ = family;
   pendingByName_ = false;
   answer_.reset();
 }
@@ -14,14 +15,17 @@ void TargetResolution::NoteRequest(bool byName) { pendingByName_ = byName && !an
 void TargetResolution::NotePoll(int32_t result, const HostEntry* entry) {
   if (!pendingByName_ || result != 0 || entry == nullptr) return;
   pendingByName_ = false;
-  if (entry->addressLength == 4 && !entry->addresses.empty()) answer_ = entry->addresses.front();
+  answer_ = PickAddress(*entry, family_);
 }
 
-std::optional<uint32_t> TargetResolution::Resolved(const std::string& target) const {
+std::optional<IpAddress> TargetResolution::Resolved(const std::string& target) const {
   if (answer_) return answer_;
   const uint32_t dotted = ParseDottedAddress(target);
-  if (dotted == 0 || dotted == kInvalidAddress) return std::nullopt;
-  return dotted;
+  if (dotted != 0 && dotted != kInvalidAddress) return IpAddress::FromIPv4(dotted);
+  if (std::optional<IpAddress> literal = IpAddress::Parse(target); literal && literal->IsIPv6()) {
+    return literal;
+  }
+  return std::nullopt;
 }
 
 }  // namespace vireo

@@ -17,6 +17,12 @@ struct SettingKey {
   int maximum;
 };
 
+// Which family's address a host name stands for in a probing mode: 0 IPv4
+// first, 1 IPv6 first, 2 IPv4 only, 3 IPv6 only (AddressFamilyChoice).
+constexpr SettingKey AddressFamily(std::string_view section) {
+  return {section, "AddressFamily", 0, 0, 3};
+}
+
 // A key that is on (nonzero) or off.
 constexpr SettingKey Switch(std::string_view section, std::string_view key, int defaultValue) {
   return {section, key, defaultValue, 0, 1};
@@ -31,8 +37,9 @@ inline constexpr SettingKey kTimeout{kSection, "Timeout", 5, 1, 600};          /
 inline constexpr SettingKey kTtl{kSection, "TTL", 64, 1, 255};
 inline constexpr SettingKey kPacketSize{kSection, "PacketSize", 0, 0, 1024};  // data bytes
 inline constexpr SettingKey kNsLookup = Switch(kSection, "NS Lookup", 1);
+inline constexpr SettingKey kAddressFamily = AddressFamily(kSection);
 inline constexpr SettingKey kKeys[] = {kTestCount, kTestDelay, kTimeout, kTtl, kPacketSize,
-                                       kNsLookup};
+                                       kNsLookup, kAddressFamily};
 }  // namespace ping_settings
 
 // The host search.
@@ -44,8 +51,9 @@ inline constexpr SettingKey kHostForm = Switch(kSection, "HostForm", 1);
 inline constexpr SettingKey kErrorDisplay = Switch(kSection, "ErrorDisplay", 1);
 inline constexpr SettingKey kTimeoutDisplay = Switch(kSection, "TimeoutDisplay", 0);
 inline constexpr SettingKey kNsLookup = Switch(kSection, "NS Lookup", 1);
+inline constexpr SettingKey kAddressFamily = AddressFamily(kSection);
 inline constexpr SettingKey kKeys[] = {kTimeout, kHostForm, kErrorDisplay, kTimeoutDisplay,
-                                       kNsLookup};
+                                       kNsLookup, kAddressFamily};
 }  // namespace mlt_ping_settings
 
 // The route trace.
@@ -57,7 +65,9 @@ inline constexpr SettingKey kTimeout{kSection, "Timeout", 5, 1, 600};  // s
 // 0: ICMP echo first, UDP on retry; 1: the other way round.
 inline constexpr SettingKey kProtocol{kSection, "Protocol", 0, 0, 1};
 inline constexpr SettingKey kNsLookup = Switch(kSection, "NS Lookup", 1);
-inline constexpr SettingKey kKeys[] = {kStartHop, kMaxHop, kTimeout, kProtocol, kNsLookup};
+inline constexpr SettingKey kAddressFamily = AddressFamily(kSection);
+inline constexpr SettingKey kKeys[] = {kStartHop, kMaxHop, kTimeout, kProtocol, kNsLookup,
+                                       kAddressFamily};
 }  // namespace troute_settings
 
 // The service search.
@@ -81,9 +91,11 @@ inline constexpr SettingKey kOnlyKnownPort = Switch(kSection, "OnlyKnownPort", 0
 inline constexpr SettingKey kErrorDisplay = Switch(kSection, "ErrorDisplay", 0);
 // UDP: nonzero sends one byte of dummy data in each datagram.
 inline constexpr SettingKey kUdpDataSize = Switch(kSection, "UDB DataSize", 0);
-inline constexpr SettingKey kKeys[] = {kStartPort,    kEndPort,      kTestDelay,
-                                       kTimeout,      kTcpMode,      kInquiryType,
-                                       kOnlyKnownPort, kErrorDisplay, kUdpDataSize};
+inline constexpr SettingKey kAddressFamily = AddressFamily(kSection);
+inline constexpr SettingKey kKeys[] = {kStartPort,     kEndPort,      kTestDelay,
+                                       kTimeout,       kTcpMode,      kInquiryType,
+                                       kOnlyKnownPort, kErrorDisplay, kUdpDataSize,
+                                       kAddressFamily};
 }  // namespace port_scan_settings
 
 // Whether a fixed-width log file is written in UTF-8 (1) or code page 932

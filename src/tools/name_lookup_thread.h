@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "workers/tool_thread.h"
 
@@ -16,7 +17,7 @@ class NameLookupThread : public CToolThread {
   int32_t RunTool() override;
 
  private:
-  int32_t ListHost(const HostEntry& entry);
+  int32_t ListHost(const HostEntry& entry, const std::vector<std::string>& addresses);
 
   std::string target_;
 };

@@ -46,10 +46,11 @@ int32_t PingThread::RunTool() {
 }
 
 int32_t PingThread::PrepareConnectionTest() {
-  if (!ResolveProbeTarget(hostText_, &connectionTarget_)) return LastSocketError();
+  using namespace ping_settings;
+  const auto family = AddressFamilyFromSetting(settings_.Read(kAddressFamily));
+  if (!ResolveProbeTarget(hostText_, &connectionTarget_, family)) return LastSocketError();
   if (const int32_t rejected = CheckProbeTarget(connectionTarget_)) return rejected;
 
-  using namespace ping_settings;
   run_.probeTotal = settings_.Read(kTestCount);
   run_.intervalMs = settings_.Read(kTestDelay);
   run_.ttl = settings_.Read(kTtl) & 0xFF;
@@ -76,7 +77,8 @@ int32_t PingThread::PrepareHostSearch() {
   } else if (settings_.Read(kHostForm) == 0) {
     // The network address itself: a dotted address only, never a lookup.
     target_ = ParseDottedAddress(host);
-  } else if (!ResolveHostAddress(host, &target_)) {
+  } else if (!ResolveHostAddress(host, &target_,
+                                 AddressFamilyFromSetting(settings_.Read(kAddressFamily)))) {
     return LastSocketError();
   }
 

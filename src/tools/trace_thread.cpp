@@ -35,6 +35,7 @@ TraceThread::TraceThread(const SettingsStore& settings, std::string target,
   probeSettings_.timeoutMs = SecondsToMilliseconds(settings.Read(kTimeout));
   probeSettings_.protocolChoice = settings.Read(kProtocol);
   showNames_ = settings.Read(kNsLookup) != 0;
+  family_ = AddressFamilyFromSetting(settings.Read(kAddressFamily));
 }
 
 TraceThread::~TraceThread() = default;
@@ -42,7 +43,7 @@ TraceThread::~TraceThread() = default;
 int32_t TraceThread::RunTool() {
   formatted_ = 0;
   IpAddress target;
-  if (!ResolveProbeTarget(hostText_, &target)) return LastSocketError();
+  if (!ResolveProbeTarget(hostText_, &target, family_)) return LastSocketError();
   if (const int32_t rejected = CheckProbeTarget(target)) return rejected;
   probeSettings_.target = target;
 

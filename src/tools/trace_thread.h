@@ -35,6 +35,7 @@ class TraceThread : public CToolThread {
   std::string hostText_;
   TraceProbeSettings probeSettings_;  // target filled in by RunTool
   bool showNames_ = true;
+  AddressFamilyChoice family_ = AddressFamilyChoice::kIPv4First;
   std::unique_ptr<ProbeLayer> sockets_;  // used by the probe thread only
   std::unique_ptr<HopRecordLog> records_;
   int32_t formatted_ = 0;

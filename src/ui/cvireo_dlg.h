@@ -73,7 +73,7 @@ class CVireoDlg : public QDialog, public ToolWindow, public MainWindowActions {
   void PostToolStatus(uint32_t threadId, const std::string& text) override;
   void NotifyLamp(uint32_t threadId, int lamp, int state) override;
   int32_t RequestHostByName(uint32_t threadId, const char* name) override;
-  int32_t RequestHostByAddr(uint32_t threadId, uint32_t address) override;
+  int32_t RequestHostByAddr(uint32_t threadId, const IpAddress& address) override;
   int32_t RequestServiceByPort(uint32_t threadId, uint16_t port, bool tcp) override;
   int32_t PollHostResult(uint32_t threadId, const HostEntry** entry) override;
   int32_t PollServiceResult(uint32_t threadId, const ServiceEntry** entry) override;

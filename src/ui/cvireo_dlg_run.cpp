@@ -71,7 +71,7 @@ int32_t CVireoDlg::RequestHostByName(uint32_t, const char* name) {
   });
 }
 
-int32_t CVireoDlg::RequestHostByAddr(uint32_t, uint32_t address) {
+int32_t CVireoDlg::RequestHostByAddr(uint32_t, const IpAddress& address) {
   return OnWindowThread([&] {
     resolution_.NoteRequest(false);
     return lookups_.RequestHostByAddr(address);
@@ -174,7 +174,7 @@ void CVireoDlg::StartRun() {
   run_.sockets = ProbeSocketsFor(mode_, settings_, parameters.interfaceAddress);
   run_.sourceAddress = parameters.interfaceAddress;  // the choice; the route's at the end
   run_.started = TimestampNow();
-  resolution_.Reset();
+  resolution_.Reset(AddressFamilyFor(mode_, settings_));
   runNote_.clear();
   maskBeforeRun_.reset();
   if (prefixSetsMask) {
@@ -212,8 +212,10 @@ void CVireoDlg::FinishRun(int32_t result) {
   run_.probeTotal = ProbeTotal.load();
   run_.resolved = resolution_.Resolved(run_.target);
   const ModeRecord& record = RecordOf(mode_);
-  if (record.interfaceInput) {
-    const InterfaceAddress source = SourceFor(run_.resolved.value_or(0), run_.sourceAddress);
+  // The source of an IPv6 run stays unknown: the interface list is IPv4's.
+  if (record.interfaceInput && (!run_.resolved || run_.resolved->IsIPv4())) {
+    const InterfaceAddress source =
+        SourceFor(run_.resolved ? run_.resolved->ipv4() : 0, run_.sourceAddress);
     run_.sourceAddress = source.address;
     run_.sourceInterface = source.interface;
   }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "net/ip_address.h"
+
 // What the system resolver answered, as the window's lookup slots keep it.
 namespace vireo {
 
@@ -12,6 +14,9 @@ struct HostEntry {
   std::vector<std::string> aliases;  // h_aliases, in the resolver's order
   int addressLength = 4;             // h_length
   std::vector<uint32_t> addresses;   // h_addr_list, network byte order
+  // The name's IPv6 addresses (AAAA), beside the IPv4 ones above; for a
+  // reverse lookup of an IPv6 address, that address.
+  std::vector<IpAddress> addresses6 = {};
 };
 
 struct ServiceEntry {

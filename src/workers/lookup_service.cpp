@@ -51,10 +51,10 @@ int32_t LookupService::RequestHostByName(const std::string& name) {
   return refused;
 }
 
-int32_t LookupService::RequestHostByAddr(uint32_t address) {
+int32_t LookupService::RequestHostByAddr(const IpAddress& address) {
   const int32_t request = hostSlot_.NextRequest();
   const int32_t refused =
-      Start([address](Resolver& r) { return r.HostByAddress(address); },
+      Start([address](Resolver& r) { return r.HostByIpAddress(address); },
             [request](LookupService& service, int32_t error, const HostEntry& entry) {
               service.CompleteHost(request, error, entry);
             });

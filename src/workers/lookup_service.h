@@ -26,7 +26,7 @@ class LookupService {
   LookupService& operator=(const LookupService&) = delete;
 
   int32_t RequestHostByName(const std::string& name);
-  int32_t RequestHostByAddr(uint32_t address);
+  int32_t RequestHostByAddr(const IpAddress& address);
   int32_t RequestServiceByPort(uint16_t port, bool tcp);
   int32_t PollHost(const HostEntry** entry) const { return hostSlot_.Poll(entry); }
   int32_t PollService(const ServiceEntry** entry) const { return serviceSlot_.Poll(entry); }

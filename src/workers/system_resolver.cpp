@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -50,18 +52,75 @@ HostAnswer RunHostCall(Call call) {
   }
 }
 
+// The name's IPv6 addresses in getaddrinfo's order (as `getent ahostsv6`
+// lists them, less the mapped IPv4 ones it adds), each once.
+std::vector<IpAddress> Ipv6AddressesOf(const std::string& name, std::string* canonicalName) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET6;
+  hints.ai_socktype = SOCK_STREAM;  // one entry per address
+  hints.ai_flags = AI_CANONNAME;
+  addrinfo* found = nullptr;
+  std::vector<IpAddress> addresses;
+  if (getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0) return addresses;
+  if (found->ai_canonname != nullptr) *canonicalName = found->ai_canonname;
+  for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
+    const std::optional<IpAddress> address = IpAddress::FromSockaddr(entry->ai_addr, entry->ai_addrlen);
+    if (address && address->IsIPv6() && std::find(addresses.begin(), addresses.end(), *address) ==
+                                            addresses.end()) {
+      addresses.push_back(*address);
+    }
+  }
+  freeaddrinfo(found);
+  return addresses;
+}
+
+int32_t WinsockCodeFromNameInfo(int error) {
+  switch (error) {
+    case EAI_NONAME: return 11001;
+    case EAI_AGAIN: return 11002;
+    case EAI_FAIL: return 11003;
+    default: return 11004;
+  }
+}
+
 }  // namespace
 
 HostAnswer SystemResolver::HostByName(const std::string& name) {
-  return RunHostCall([&](hostent* host, char* buf, size_t len, hostent** result, int* err) {
-    return gethostbyname_r(name.c_str(), host, buf, len, result, err);
-  });
+  HostAnswer answer =
+      RunHostCall([&](hostent* host, char* buf, size_t len, hostent** result, int* err) {
+        return gethostbyname_r(name.c_str(), host, buf, len, result, err);
+      });
+  std::string canonicalName;
+  std::vector<IpAddress> addresses6 = Ipv6AddressesOf(name, &canonicalName);
+  if (addresses6.empty()) return answer;
+  // A name with IPv6 addresses alone is found all the same.
+  if (answer.error != 0) {
+    answer = HostAnswer{};
+    answer.entry.officialName = canonicalName.empty() ? name : canonicalName;
+    answer.entry.addressLength = 16;
+  }
+  answer.entry.addresses6 = std::move(addresses6);
+  return answer;
 }
 
 HostAnswer SystemResolver::HostByAddress(uint32_t address) {
   return RunHostCall([&](hostent* host, char* buf, size_t len, hostent** result, int* err) {
     return gethostbyaddr_r(&address, sizeof address, AF_INET, host, buf, len, result, err);
   });
+}
+
+HostAnswer SystemResolver::HostByIpAddress(const IpAddress& address) {
+  if (address.IsIPv4()) return HostByAddress(address.ipv4());
+  const SocketAddress socketAddress = address.ToSockaddr();
+  char name[NI_MAXHOST];
+  const int rc = getnameinfo(socketAddress.get(), socketAddress.length, name, sizeof name, nullptr,
+                             0, NI_NAMEREQD);
+  if (rc != 0) return HostAnswer{WinsockCodeFromNameInfo(rc), {}};
+  HostAnswer answer;
+  answer.entry.officialName = name;
+  answer.entry.addressLength = 16;
+  answer.entry.addresses6 = {address};
+  return answer;
 }
 
 ServiceAnswer SystemResolver::ServiceByPort(uint16_t port, const std::string& protocol) {

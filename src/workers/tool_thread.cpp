@@ -1,5 +1,6 @@
 #include "workers/tool_thread.h"
 
+#include <arpa/inet.h>
 #include <poll.h>
 
 #include <cerrno>
@@ -207,32 +208,54 @@ bool CToolThread::AwaitRequested(int32_t refused, const Entry** entry) {
   return false;
 }
 
-bool CToolThread::ResolveProbeTarget(const std::string& text, IpAddress* address) {
+bool CToolThread::ResolveProbeTarget(const std::string& text, IpAddress* address,
+                                     AddressFamilyChoice family) {
   if (std::optional<std::string> literal = IPv6LiteralText(text)) {
     const std::optional<IpAddress> parsed = IpAddress::Parse(*literal);
     *address = parsed ? parsed->Unmapped() : IpAddress::FromIPv6({});
     return true;
   }
-  uint32_t ipv4 = kInvalidAddress;
-  if (!ResolveHostAddress(text, &ipv4)) return false;
-  *address = ipv4;
+  std::optional<IpAddress> resolved;
+  if (!ResolveHost(text, family, &resolved)) return false;
+  *address = resolved ? *resolved : IpAddress::FromIPv4(kInvalidAddress);
   return true;
 }
 
-bool CToolThread::ResolveHostAddress(const std::string& text, uint32_t* address) {
+bool CToolThread::ResolveHost(const std::string& text, AddressFamilyChoice family,
+                              std::optional<IpAddress>* address) {
   const uint32_t parsed = ParseDottedAddress(text);
   if (parsed != 0 && parsed != kInvalidAddress) {
-    *address = parsed;
+    *address = IpAddress::FromIPv4(parsed);
+    return true;
+  }
+  // "0.0.0.0" and "255.255.255.255" stay names, as above.
+  if (const std::optional<IpAddress> literal = IpAddress::Parse(text); literal && literal->IsIPv6()) {
+    *address = literal;
     return true;
   }
   const HostEntry* entry = nullptr;
   if (!AwaitRequested(owner_->RequestHostByName(threadId_, text.c_str()), &entry)) return false;
-  const bool usable = entry != nullptr && entry->addressLength == 4 && !entry->addresses.empty();
-  *address = usable ? entry->addresses.front() : kInvalidAddress;
+  *address = entry != nullptr ? PickAddress(*entry, family) : std::nullopt;
+  return true;
+}
+
+bool CToolThread::ResolveHostAddress(const std::string& text, uint32_t* address,
+                                     AddressFamilyChoice family) {
+  std::optional<IpAddress> resolved;
+  if (!ResolveHost(text, family, &resolved)) return false;
+  if (resolved && resolved->IsIPv6()) {
+    SetLastSocketError(kResultNoIPv6);
+    return false;
+  }
+  *address = resolved ? resolved->ipv4() : kInvalidAddress;
   return true;
 }
 
 bool CToolThread::LookupHostName(uint32_t address, std::string* name) {
+  return LookupHostName(IpAddress::FromIPv4(address), name);
+}
+
+bool CToolThread::LookupHostName(const IpAddress& address, std::string* name) {
   const std::optional<TurnHeld> turn = TakeTurn(HostLookupTurn());
   if (!turn) return false;
   if (auto cached = hostNames_.find(address); cached != hostNames_.end()) {

@@ -3,12 +3,14 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "net/ip_address.h"
+#include "workers/address_family.h"
 #include "workers/lamp_id.h"
 #include "workers/thread_queue.h"
 #include "workers/tool_window.h"
@@ -59,15 +61,24 @@ class CToolThread {
   // thread (which stays queued for QuitRequested).
   void PauseUnlessQuit(int ms);
 
-  // Dotted address at once; anything else through the window's forward
-  // lookup. 255.255.255.255 stands for a name that did not resolve.
-  bool ResolveHostAddress(const std::string& text, uint32_t* address);
+  // A dotted or IPv6 literal at once; anything else through the window's
+  // forward lookup, the address taken by `family`. nullopt for a name that
+  // did not resolve (to the family asked for).
+  bool ResolveHost(const std::string& text, AddressFamilyChoice family,
+                   std::optional<IpAddress>* address);
+  // The same for engines that probe IPv4 alone: 255.255.255.255 stands for a
+  // name that did not resolve; an IPv6 answer fails with kResultNoIPv6.
+  bool ResolveHostAddress(const std::string& text, uint32_t* address,
+                          AddressFamilyChoice family = AddressFamilyChoice::kIPv4First);
   // A probe target of either family: an IPv6 literal decides for itself (a
   // mapped one is its IPv4 address; text that is no literal gives ::, which
-  // CheckProbeTarget refuses); anything else as ResolveHostAddress.
-  bool ResolveProbeTarget(const std::string& text, IpAddress* address);
+  // CheckProbeTarget refuses); a name resolves by `family`, and one that did
+  // not resolve gives 255.255.255.255.
+  bool ResolveProbeTarget(const std::string& text, IpAddress* address,
+                          AddressFamilyChoice family = AddressFamilyChoice::kIPv4First);
   // Reverse lookup, cached for the run; "＜不明＞" when it does not resolve.
   bool LookupHostName(uint32_t address, std::string* name);
+  bool LookupHostName(const IpAddress& address, std::string* name);
   bool LookupServiceName(uint16_t port, bool tcp, std::string* name);
 
   // The lookup wait: request already accepted; waits for the slot, watching
@@ -87,7 +98,7 @@ class CToolThread {
   bool AwaitRequested(int32_t refused, const Entry** entry);
 
   ToolWindow* owner_ = nullptr;                          // not owned
-  std::unordered_map<uint32_t, std::string> hostNames_;  // address -> name, this run
+  std::map<IpAddress, std::string> hostNames_;           // address -> name, this run
   std::atomic<int32_t> rowsPosted_{0};
   int32_t result_ = 0;
   bool ran_ = false;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "net/ip_address.h"
 #include "workers/lookup_records.h"
 #include "workers/lookup_signal.h"
 #include "workers/result_row.h"
@@ -28,7 +29,7 @@ class ToolWindow {
   // WM_HOST_BY_NAME / WM_HOST_BY_ADDR / WM_SERV_BY_PORT: 0 when the lookup
   // was started, else its Winsock error code.
   virtual int32_t RequestHostByName(uint32_t threadId, const char* name) = 0;
-  virtual int32_t RequestHostByAddr(uint32_t threadId, uint32_t address) = 0;
+  virtual int32_t RequestHostByAddr(uint32_t threadId, const IpAddress& address) = 0;
   virtual int32_t RequestServiceByPort(uint32_t threadId, uint16_t port, bool tcp) = 0;
 
   // WM_HOST_RESULT / WM_SERV_RESULT: 0 and null = pending, 0 and an entry =

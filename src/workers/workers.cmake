@@ -2,6 +2,7 @@ add_library(vireo_workers STATIC
   ${CMAKE_CURRENT_LIST_DIR}/thread_queue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lookup_locks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lookup_signal.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/address_family.cpp
   ${CMAKE_CURRENT_LIST_DIR}/system_resolver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lookup_service.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tool_thread.cpp

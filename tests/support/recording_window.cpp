@@ -87,7 +87,7 @@ int32_t RecordingWindow::RequestHostByName(uint32_t, const char* name) {
   return lookups_.RequestHostByName(name);
 }
 
-int32_t RecordingWindow::RequestHostByAddr(uint32_t, uint32_t address) {
+int32_t RecordingWindow::RequestHostByAddr(uint32_t, const IpAddress& address) {
   std::lock_guard lock(mutex_);
   ++hostRequests_;
   return lookups_.RequestHostByAddr(address);

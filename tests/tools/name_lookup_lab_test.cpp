@@ -41,8 +41,11 @@ class NameLookupLab : public ::testing::Test {
                "--user=root", "--pid-file=", "--local=/lab/",
                "--host-record=three.lab,198.18.7.1", "--host-record=three.lab,198.18.7.2",
                "--host-record=three.lab,198.18.7.3", "--cname=alias3.lab,three.lab",
-               "--host-record=rev.lab,198.18.7.9"});
-    const std::string hosts = "127.0.0.1 localhost\n198.18.7.5 one.lab a1.lab a2.lab\n";
+               "--host-record=rev.lab,198.18.7.9",
+               "--host-record=dual.lab,198.18.7.7,2001:db8:18:7::7",
+               "--host-record=dual.lab,2001:db8:18:7::77", "--host-record=v6only.lab,2001:db8:18:7::6"});
+    const std::string hosts =
+        "127.0.0.1 localhost\n198.18.7.5 one.lab a1.lab a2.lab\n2001:db8:18:7:0::8 file6.lab\n";
     net_->WriteEtcFile(client_, "hosts", hosts);
     net_->WriteEtcFile(client_, "resolv.conf",
                        std::string("nameserver ") + kServer + "\noptions timeout:1 attempts:1\n");
@@ -181,6 +184,74 @@ TEST_F(NameLookupLab, AgreesWithGetentAndHost) {
     EXPECT_EQ(addresses, hostAddresses) << hostSays;
     EXPECT_EQ(names, hostNames) << hostSays;
   }
+}
+
+// Both families: a name's IPv4 rows come first as before, its IPv6
+// addresses after them; an IPv6 literal is looked up under ip6.arpa.
+TEST_F(NameLookupLab, IPv6AgreesWithGetent) {
+  const auto words = [](const std::string& line) {
+    std::istringstream in(line);
+    return std::vector<std::string>{std::istream_iterator<std::string>(in), {}};
+  };
+  // The addresses `getent ahosts...` lists, each once; ahostsv6 adds the
+  // mapped form of IPv4 addresses, which are not the name's IPv6 ones.
+  const auto getentAddresses = [&](const std::string& database, const std::string& target) {
+    std::vector<std::string> addresses;
+    std::istringstream lines(net_->Output(client_, "getent " + database + " " + target));
+    for (std::string line; std::getline(lines, line);) {
+      const auto fields = words(line);
+      if (fields.empty() || fields[0].starts_with("::ffff:")) continue;
+      if (std::find(addresses.begin(), addresses.end(), fields[0]) == addresses.end()) {
+        addresses.push_back(fields[0]);
+      }
+    }
+    return addresses;
+  };
+
+  // getent asks with AI_ADDRCONFIG: IPv6 answers only for a host with an IPv6 address.
+  ASSERT_EQ(net_->Run(client_, "sysctl -qw net.ipv6.conf.eth0.disable_ipv6=0 && "
+                               "ip address add 2001:db8:18:6::2/64 dev eth0 nodad"),
+            0)
+      << net_->LastOutput();
+  for (const std::string target : {"dual.lab", "v6only.lab", "file6.lab"}) {
+    SCOPED_TRACE(target);
+    RecordingWindow window;
+    ASSERT_EQ(Lookup(client_, target, window), 0);
+    std::vector<std::string> four, six;
+    for (const auto& row : AddressAndName(window)) {
+      if (row[0].find(':') != std::string::npos) {
+        six.push_back(row[0]);
+      } else if (!row[0].empty()) {
+        EXPECT_TRUE(six.empty()) << "an IPv4 row after an IPv6 one";
+        four.push_back(row[0]);
+      }
+    }
+    EXPECT_EQ(four, getentAddresses("ahostsv4", target));
+    std::vector<std::string> expected6 = getentAddresses("ahostsv6", target);
+    // DNS may hand out the two in either order, as getaddrinfo may sort them.
+    std::sort(six.begin(), six.end());
+    std::sort(expected6.begin(), expected6.end());
+    EXPECT_EQ(six, expected6);
+    EXPECT_FALSE(six.empty());
+    std::vector<std::string> all = getentAddresses("ahosts", target);
+    EXPECT_EQ(all.size(), four.size() + six.size());
+    EXPECT_EQ(window.RowTexts()[0][2], target);
+  }
+
+  // Reverse: DNS's ip6.arpa pointer and the hosts file, as `getent hosts` finds them.
+  for (const std::string target : {"2001:db8:18:7::7", "2001:DB8:18:7:0:0:0:6", "2001:db8:18:7::8"}) {
+    SCOPED_TRACE(target);
+    RecordingWindow window;
+    ASSERT_EQ(Lookup(client_, target, window), 0);
+    const auto getent = words(net_->Output(client_, "getent hosts " + target));
+    ASSERT_GE(getent.size(), 2u);
+    EXPECT_EQ(AddressAndName(window), (Rows{{getent[0], getent[1]}}));
+  }
+
+  RecordingWindow unknownWindow;
+  ASSERT_EQ(Lookup(client_, "2001:db8:18:7::99", unknownWindow), 0);
+  EXPECT_NE(net_->Run(client_, "getent hosts 2001:db8:18:7::99"), 0);
+  EXPECT_EQ(AddressAndName(unknownWindow), (Rows{{kUnknownName, kUnknownName}}));
 }
 
 TEST_F(NameLookupLab, StopWhileTheNameServerIsSilent) {

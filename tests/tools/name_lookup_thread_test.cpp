@@ -16,9 +16,11 @@ using testing::ScriptedResolver;
 using Rows = std::vector<std::vector<std::string>>;
 
 HostAnswer Host(std::string name, std::vector<std::string> aliases,
-                std::vector<const char*> addresses, int length = 4) {
+                std::vector<const char*> addresses, int length = 4,
+                std::vector<const char*> addresses6 = {}) {
   HostAnswer answer{0, HostEntry{std::move(name), std::move(aliases), length, {}}};
   for (const char* dotted : addresses) answer.entry.addresses.push_back(inet_addr(dotted));
+  for (const char* text : addresses6) answer.entry.addresses6.push_back(*IpAddress::Parse(text));
   return answer;
 }
 
@@ -78,6 +80,40 @@ TEST(NameLookup, RowsPairAddressesWithNames) {
     ASSERT_FALSE(lamps.empty());
     EXPECT_EQ(lamps.front().lamp, 1);
     EXPECT_EQ(lamps.back().state, 0) << c.target << ": a lamp left on";
+  }
+}
+
+TEST(NameLookup, IPv6AddressesFollowTheIPv4OnesInCanonicalText) {
+  auto resolver = std::make_shared<ScriptedResolver>();
+  resolver->byName["both.lab"] = Host("both.lab", {"b1.lab"}, {"198.18.9.1", "198.18.9.2"}, 4,
+                                      {"2001:db8:18:9::1", "2001:db8:0:0:1:0:0:1"});
+  resolver->byName["six.lab"] = Host("six.lab", {}, {}, 16, {"2001:DB8:18:9:0:0:0:6"});
+  resolver->byIpv6Address[*IpAddress::Parse("2001:db8:18:9::6")] =
+      Host("six.lab", {}, {}, 16, {"2001:db8:18:9::6"});
+  resolver->byIpv6Address[*IpAddress::Parse("::ffff:198.18.9.1")] =
+      Host("mapped.lab", {}, {}, 16, {"::ffff:198.18.9.1"});
+
+  const std::string unknown = kUnknownName;
+  struct Case {
+    std::string target;
+    Rows rows;
+  } cases[] = {
+      {"both.lab",
+       {{" - ", "198. 18.  9.  1", "both.lab"},
+        {" - ", "198. 18.  9.  2", "b1.lab"},
+        {" - ", "2001:db8:18:9::1", ""},
+        {" - ", "2001:db8::1:0:0:1", ""}}},
+      {"six.lab", {{" - ", "2001:db8:18:9::6", "six.lab"}}},
+      // Reverse, however the address is written.
+      {"2001:DB8:18:9:0::6", {{" - ", "2001:db8:18:9::6", "six.lab"}}},
+      {"::ffff:198.18.9.1", {{" - ", "::ffff:198.18.9.1", "mapped.lab"}}},
+      {"2001:db8:18:9::99", {{" - ", unknown, unknown}}},
+      {"2001:db8::zz", {{" - ", unknown, unknown}}},  // no literal: a name that is not found
+  };
+  for (const Case& c : cases) {
+    RecordingWindow window(resolver);
+    EXPECT_EQ(RunLookup(window, c.target), 0) << c.target;
+    EXPECT_EQ(Shown(window), c.rows) << c.target;
   }
 }
 

@@ -250,7 +250,7 @@ TEST(PingLab, RequestsCarryTheTtlAndSizeOfTheSettings) {
 class RefusingReverseWindow : public RecordingWindow {
  public:
   using RecordingWindow::RecordingWindow;
-  int32_t RequestHostByAddr(uint32_t, uint32_t) override { return 10055; }
+  int32_t RequestHostByAddr(uint32_t, const IpAddress&) override { return 10055; }
 };
 
 TEST(PingLab, ARefusedNameLookupEndsTheRunWithItsCode) {

@@ -493,7 +493,7 @@ TEST_F(TraceThreadTest, RowsFollowOnePer50MsPassWhateverElseWakesTheThread) {
 class RefusingReverseWindow : public RecordingWindow {
  public:
   using RecordingWindow::RecordingWindow;
-  int32_t RequestHostByAddr(uint32_t, uint32_t) override { return 10055; }
+  int32_t RequestHostByAddr(uint32_t, const IpAddress&) override { return 10055; }
 };
 
 TEST_F(TraceThreadTest, ARefusedNameLookupEndsTheRunWithItsCode) {

@@ -14,6 +14,7 @@ class ScriptedResolver : public Resolver {
  public:
   std::map<std::string, HostAnswer> byName;
   std::map<uint32_t, HostAnswer> byAddress;
+  std::map<IpAddress, HostAnswer> byIpv6Address;
   std::map<std::pair<uint16_t, std::string>, ServiceAnswer> byPort;
 
   void HoldAnswers() {
@@ -37,6 +38,12 @@ class ScriptedResolver : public Resolver {
     WaitWhileHeld();
     auto found = byAddress.find(address);
     return found != byAddress.end() ? found->second : HostAnswer{11004, {}};
+  }
+  HostAnswer HostByIpAddress(const IpAddress& address) override {
+    if (address.IsIPv4()) return HostByAddress(address.ipv4());
+    WaitWhileHeld();
+    auto found = byIpv6Address.find(address);
+    return found != byIpv6Address.end() ? found->second : HostAnswer{11004, {}};
   }
   ServiceAnswer ServiceByPort(uint16_t port, const std::string& protocol) override {
     WaitWhileHeld();

@@ -22,6 +22,7 @@ class ScriptedTool : public CToolThread {
   using CToolThread::Owner;
   using CToolThread::PostResultRow;
   using CToolThread::QuitRequested;
+  using CToolThread::ResolveHost;
   using CToolThread::ResolveHostAddress;
   using CToolThread::SetLamp;
 

@@ -12,10 +12,12 @@
 #include <string>
 #include <thread>
 
+#include "net/result_code.h"
 #include "net/socket_error.h"
 #include "support/recording_window.h"
 #include "support/tool_start.h"
 #include "text/cp932.h"
+#include "text/string_table.h"
 #include "workers/scripted_resolver.h"
 #include "workers/scripted_tool.h"
 #include "workers/tool_thread.h"
@@ -82,6 +84,27 @@ TEST(ToolThread, EveryColumnKeepsItsWidthLessOneByte) {
     EXPECT_EQ(rows[1].Text(column).size(), room / 2 * 2) << column;
     EXPECT_EQ(Cp932ToUtf8(rows[1].Text(column)), wide.substr(0, room / 2 * 3)) << column;
   }
+}
+
+TEST(ToolThread, AnIPv6AddressInTheAddressColumnIsKeptWhole) {
+  const std::string longest = "ffff:ffff:ffff:ffff:ffff:ffff:255.255.255.255%" + std::string(15, 'z');
+  RecordingWindow window;
+  RunToEnd(window, [&](ScriptedTool& tool) {
+    for (const std::string& text : {std::string("2001:db8:18:2::2"), std::string("fe80::1%lo"),
+                                    longest, std::string("ftp-data-service-name"),
+                                    std::string("2001:db8::zz-not-an-address")}) {
+      tool.PostResultRow(1, {"", text, text});
+    }
+    return 0;
+  });
+  const auto rows = window.Rows();
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0].Text(1), "2001:db8:18:2::2");
+  EXPECT_EQ(rows[1].Text(1), "fe80::1%lo");
+  EXPECT_EQ(rows[2].Text(1), longest);
+  EXPECT_EQ(rows[3].Text(1), "ftp-data-servic");  // other texts keep the width
+  EXPECT_EQ(rows[4].Text(1), "2001:db8::zz-no");
+  EXPECT_EQ(rows[2].Text(2), longest);
 }
 
 TEST(ToolThread, SetLampSendsTheLampAndOneOrZero) {
@@ -155,6 +178,56 @@ TEST(ToolThread, ForwardLookupAnswers) {
   }
 }
 
+TEST(ToolThread, TheFamilyChoiceTakesANamesAddressButNeverALiteral) {
+  auto resolver = std::make_shared<ScriptedResolver>();
+  HostAnswer both = Host("both", {}, {inet_addr("198.18.0.3")});
+  both.entry.addresses6 = {*IpAddress::Parse("2001:db8:18::3"), *IpAddress::Parse("2001:db8:18::4")};
+  resolver->byName["both"] = both;
+  resolver->byName["four"] = Host("four", {}, {inet_addr("198.18.0.4")});
+  HostAnswer six = Host("six", {}, {}, 16);
+  six.entry.addresses6 = {*IpAddress::Parse("2001:db8:18::6")};
+  resolver->byName["six"] = six;
+  using F = AddressFamilyChoice;
+  struct Case {
+    const char* text;
+    F family;
+    const char* expected;  // nullptr: unresolved
+    int requests;
+  } cases[] = {
+      {"both", F::kIPv4First, "198.18.0.3", 1},      {"both", F::kIPv6First, "2001:db8:18::3", 1},
+      {"both", F::kIPv4Only, "198.18.0.3", 1},       {"both", F::kIPv6Only, "2001:db8:18::3", 1},
+      {"four", F::kIPv6First, "198.18.0.4", 1},      {"four", F::kIPv6Only, nullptr, 1},
+      {"six", F::kIPv4First, "2001:db8:18::6", 1},   {"six", F::kIPv4Only, nullptr, 1},
+      {"198.18.0.7", F::kIPv6Only, "198.18.0.7", 0}, {"2001:DB8::7", F::kIPv4Only, "2001:db8::7", 0},
+      {"fe80::1%1", F::kIPv4First, "fe80::1%lo", 0},  {"nowhere", F::kIPv6First, nullptr, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " " + std::to_string(static_cast<int>(c.family)));
+    RecordingWindow window(resolver);
+    std::optional<IpAddress> address;
+    EXPECT_EQ(RunToEnd(window, [&](ScriptedTool& tool) { return tool.ResolveHost(c.text, c.family, &address) ? 0 : 2; }), 0);
+    EXPECT_EQ(address ? address->ToString() : "none", c.expected ? c.expected : "none");
+    EXPECT_EQ(window.HostRequests(), c.requests);
+  }
+}
+
+TEST(ToolThread, AnIPv4OnlyEngineStopsAtAnIPv6AnswerWithItsOwnCode) {
+  auto resolver = std::make_shared<ScriptedResolver>();
+  HostAnswer six = Host("six", {}, {}, 16);
+  six.entry.addresses6 = {*IpAddress::Parse("2001:db8:18::6")};
+  resolver->byName["six"] = six;
+  for (const char* text : {"six", "2001:db8:18::6"}) {
+    RecordingWindow window(resolver);
+    uint32_t address = 0;
+    EXPECT_EQ(RunToEnd(window, [&](ScriptedTool& tool) {
+                return tool.ResolveHostAddress(text, &address) ? 0 : LastSocketError();
+              }),
+              kResultNoIPv6)
+        << text;
+  }
+  EXPECT_NE(MessageTextForId(kResultNoIPv6), MessageTextForId(kResultGeneralError));
+}
+
 TEST(ToolThread, ReverseLookupsAreCachedForTheRunIncludingUnknownNames) {
   auto resolver = std::make_shared<ScriptedResolver>();
   resolver->byAddress[inet_addr("198.18.0.1")] = Host("router1.lab  \t", {}, {inet_addr("198.18.0.1")});
@@ -213,7 +286,7 @@ class RefusingWindow : public RecordingWindow {
  public:
   RefusingWindow() : RecordingWindow(std::make_shared<ScriptedResolver>()) {}
   int32_t RequestHostByName(uint32_t, const char*) override { return Refuse(); }
-  int32_t RequestHostByAddr(uint32_t, uint32_t) override { return Refuse(); }
+  int32_t RequestHostByAddr(uint32_t, const IpAddress&) override { return Refuse(); }
   int32_t RequestServiceByPort(uint32_t, uint16_t, bool) override { return Refuse(); }
   int refusals = 0;
 
