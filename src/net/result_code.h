@@ -24,6 +24,7 @@ inline constexpr int32_t kResultOutOfMemory = 9999;
 
 inline constexpr int32_t kWsaAccessDenied = 10013;       // WSAEACCES
 inline constexpr int32_t kWsaAddressFamilyNotSupported = 10047;  // WSAEAFNOSUPPORT
+inline constexpr int32_t kWsaAddressNotAvailable = 10049;  // WSAEADDRNOTAVAIL
 inline constexpr int32_t kWsaTimedOut = 10060;           // WSAETIMEDOUT
 inline constexpr int32_t kWsaConnectionRefused = 10061;  // WSAECONNREFUSED
 

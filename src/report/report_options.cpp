@@ -11,7 +11,7 @@ namespace vireo {
 namespace {
 
 const QStringList kValueOptions = {"report", "count", "format", "ports", "interface"};
-const QStringList kFlagOptions = {"udp", "yes"};
+const QStringList kFlagOptions = {"udp", "yes", "4", "6"};
 
 struct PortRange {
   int from;
@@ -123,6 +123,11 @@ ReportRequest ParseReportArguments(const QStringList& arguments) {
     options.startPort = ports->from;
     options.endPort = ports->to;
   }
+  if (parser.isSet("4") || parser.isSet("6")) {
+    if (parser.isSet("4") && parser.isSet("6")) return Error("-4 and -6 exclude each other");
+    if (options.mode == kNameLookup) return Error("-4 and -6 do not apply to lookup, which lists both");
+    options.family = parser.isSet("4") ? AddressFamilyChoice::kIPv4Only : AddressFamilyChoice::kIPv6Only;
+  }
   options.udp = parser.isSet("udp");
   options.yes = parser.isSet("yes");
   options.interface = parser.value("interface").toStdString();
@@ -185,6 +190,10 @@ Options:
   --yes                    services: continue when TARGET does not answer echo,
                            without asking (a terminal is asked, a script is not
                            and stops)
+  -4, -6                   a host name stands for its IPv4 (-4) or its IPv6
+                           (-6) address alone, instead of the stored
+                           "AddressFamily" choice (not for lookup, which lists
+                           both); a typed address keeps its own family
   --interface ADDR|NAME    send from this local address or interface (not for
                            lookup); the system chooses otherwise
   --format text|csv|json   text: the window's log file layout (UTF-8 on a

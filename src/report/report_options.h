@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "workers/address_family.h"
 #include "workers/tool_mode.h"
 
 // The report mode's command line:
@@ -24,6 +25,7 @@ struct ReportOptions {
   std::optional<int> startPort;        // services: the range instead of the stored one
   std::optional<int> endPort;
   bool udp = false;                    // services: UDP instead of the stored "TCP Mode"
+  std::optional<AddressFamilyChoice> family;  // -4 / -6 instead of the stored "AddressFamily"
   std::string interface;               // a local address or interface name; empty: the system's
   bool yes = false;                    // services: continue when the host did not answer echo
   ReportFormat format = ReportFormat::kText;

@@ -119,6 +119,9 @@ std::optional<std::string> PrepareRun(const ReportOptions& options, SettingsStor
     settings.OverrideForReading(port_scan_settings::kEndPort, std::to_string(*options.endPort));
   }
   if (options.udp) settings.OverrideForReading(port_scan_settings::kTcpMode, "0");
+  if (const SettingKey* key = AddressFamilyKeyFor(options.mode); key && options.family) {
+    settings.OverrideForReading(*key, std::to_string(static_cast<int>(*options.family)));
+  }
   if (RecordOf(options.mode).maskInput && !options.subnetMask &&
       settings.Read(mlt_ping_settings::kHostForm) == 0) {
     // The window asks for a mask in this form too; it has no automatic one.

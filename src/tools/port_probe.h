@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "net/ip_address.h"
+
 // One port's probe: the record a probe thread receives and fills, and the
 // outcome the dispatcher queues for the rows.
 namespace vireo {
@@ -12,7 +14,7 @@ inline constexpr int32_t kProbeNoOutcome = -1;
 struct PortProbe {
   uint32_t localAddress = 0;   // bind address, network order; 0 = any
   int32_t timeoutMs = 0;       // connect time (TCP) or answer time (UDP)
-  uint32_t target = 0;         // network order
+  IpAddress target;            // IPv4 or IPv6
   uint16_t port = 0;           // host order
   int32_t error = kProbeNoOutcome;  // out: 0 or a Winsock code
   uint32_t icmpInfo = 0;       // out: code * 65536 + type of a matching ICMP error
@@ -30,6 +32,7 @@ inline int IcmpCodeOf(uint32_t icmpInfo) { return static_cast<int>((icmpInfo >> 
 
 // Probe bodies, run on a probe thread whose queue carries the quit request.
 // Connect attempt: error 0 connected, 10061 refused, 10060 no answer in time.
+// To an IPv6 target a chosen (IPv4) local address stands for its interface.
 void TcpConnectProbe(PortProbe& probe);
 // UDP datagram: error 0 with icmpInfo 0 when no ICMP error for it came back
 // in time (the port counts as open), error 0 with the ICMP error otherwise.

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "net/local_interfaces.h"
+#include "net/result_code.h"
 #include "net/socket_error.h"
 #include "net/socket_options.h"
 #include "net/tick_clock.h"
@@ -16,8 +18,8 @@ namespace {
 
 // The connect attempt itself; returns the probe's error.
 int32_t AttemptConnect(int handle, const PortProbe& probe) {
-  const sockaddr_in to = Ipv4SocketAddress(probe.target, probe.port);
-  if (connect(handle, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) return 0;
+  const SocketAddress to = probe.target.ToSockaddr(probe.port);
+  if (connect(handle, to.get(), to.length) == 0) return 0;
   // EINPROGRESS is the non-blocking connect's would-block.
   if (errno != EINPROGRESS) return WinsockCodeFromErrno(errno);
 
@@ -38,17 +40,34 @@ int32_t AttemptConnect(int handle, const PortProbe& probe) {
   return kProbeNoOutcome;
 }
 
+// Where the probe leaves from: the chosen IPv4 address itself, or for an
+// IPv6 target the interface that holds it.
+bool BindLocal(int handle, const PortProbe& probe) {
+  if (probe.target.IsIPv4()) return BindIpv4(handle, probe.localAddress, 0);
+  if (probe.localAddress == 0) return true;
+  for (const InterfaceAddress& local : InterfaceAddresses()) {
+    if (local.address != probe.localAddress) continue;
+    if (setsockopt(handle, SOL_SOCKET, SO_BINDTODEVICE, local.interface.c_str(),
+                   static_cast<socklen_t>(local.interface.size())) == 0) {
+      return true;
+    }
+    return FailWithErrno();
+  }
+  SetLastSocketError(kWsaAddressNotAvailable);
+  return false;
+}
+
 }  // namespace
 
 void TcpConnectProbe(PortProbe& probe) {
   probe.error = kProbeNoOutcome;
-  const int handle = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
+  const int handle =
+      socket(probe.target.SocketFamily(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
   if (handle < 0) {
     probe.error = WinsockCodeFromErrno(errno);
     return;
   }
-  if (!SetIntOption(handle, SOL_SOCKET, SO_REUSEADDR, 1) ||
-      !BindIpv4(handle, probe.localAddress, 0)) {
+  if (!SetIntOption(handle, SOL_SOCKET, SO_REUSEADDR, 1) || !BindLocal(handle, probe)) {
     probe.error = LastSocketError();
   } else {
     probe.error = AttemptConnect(handle, probe);

@@ -50,7 +50,7 @@ void UdpPortProbe(PortProbe& probe) {
     probe.error = code;
     return;
   }
-  if (!layer->SendUdpProbe(probe.target, probe.port, kMaxTtl, probe.oneByteDatagram ? 1 : 0)) {
+  if (!layer->SendUdpProbe(probe.target.ipv4(), probe.port, kMaxTtl, probe.oneByteDatagram ? 1 : 0)) {
     probe.error = LastSocketError();
     return;
   }

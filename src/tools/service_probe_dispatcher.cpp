@@ -59,7 +59,9 @@ int32_t ProbeDispatcher::Run() {
 }
 
 int32_t ProbeDispatcher::CheckReachability() {
-  const uint32_t target = search_.target_;
+  // The probe layer sends no ICMPv6 echo: an IPv6 host cannot be confirmed.
+  if (search_.target_.IsIPv6()) return AskToContinue();
+  const uint32_t target = search_.target_.ipv4();
   const int32_t timeoutMs = search_.settings_.timeoutMs;
   const uint16_t sequence = static_cast<uint16_t>(search_.ThreadId() & 0xFFFF);
   const int wakeFd = CurrentThreadQueue().WakeFd();

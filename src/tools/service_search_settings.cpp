@@ -7,6 +7,7 @@
 #include "net/tick_clock.h"
 #include "settings/setting_keys.h"
 #include "settings/settings_store.h"
+#include "workers/address_family.h"
 
 namespace vireo {
 
@@ -22,6 +23,7 @@ ServiceSearchSettings ServiceSearchSettings::Read(const SettingsStore& store) {
   s.onlyKnownPorts = store.Read(kOnlyKnownPort);
   s.showErrors = store.Read(kErrorDisplay);
   s.oneByteDatagram = store.Read(kUdpDataSize);
+  s.addressFamily = AddressFamilyFromSetting(store.Read(kAddressFamily));
   return s;
 }
 

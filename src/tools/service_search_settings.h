@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "workers/address_family.h"
+
 namespace vireo {
 
 class SettingsStore;
@@ -17,6 +19,7 @@ struct ServiceSearchSettings {
   int32_t onlyKnownPorts = 0;   // "OnlyKnownPort"
   int32_t showErrors = 0;       // "ErrorDisplay"
   int32_t oneByteDatagram = 0;  // "UDB DataSize"
+  AddressFamilyChoice addressFamily = AddressFamilyChoice::kIPv4First;  // "AddressFamily"
 
   static ServiceSearchSettings Read(const SettingsStore& store);
 };

@@ -1,6 +1,7 @@
 #include "tools/service_search_thread.h"
 
 #include <new>
+#include <optional>
 
 #include "net/ipv4_address.h"
 #include "net/result_code.h"
@@ -60,8 +61,17 @@ bool ServiceSearchThread::NextEntryMakesRow() const {
 int32_t ServiceSearchThread::RunTool() {
   produced_.store(0);
   consumed_ = 0;
-  if (!ResolveHostAddress(input_, &target_)) return LastSocketError();
-  if (const int32_t rejected = CheckProbeTarget(target_)) return rejected;
+  std::optional<IpAddress> resolved;
+  if (!ResolveHost(input_, settings_.addressFamily, &resolved)) return LastSocketError();
+  if (!resolved) return CheckProbeTarget(kInvalidAddress);
+  target_ = *resolved;
+  if (target_.IsIPv4()) {
+    if (const int32_t rejected = CheckProbeTarget(target_.ipv4())) return rejected;
+  } else if (target_.IsUnspecified()) {
+    return CheckProbeTarget(kInvalidAddress);
+  } else if (settings_.tcpMode == 0) {
+    return kResultNoIPv6;  // UDP probes ride the probe layer, which sends IPv4 alone
+  }
 
   try {
     dispatcher_ = std::make_unique<ProbeDispatcher>(*this);

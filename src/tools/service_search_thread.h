@@ -45,7 +45,7 @@ class ServiceSearchThread : public CToolThread {
   void PublishResult(const PortResult& result);
 
   std::string input_;                 // host name or dotted address as typed
-  uint32_t target_ = 0xFFFFFFFF;      // resolved target, network order
+  IpAddress target_;                  // resolved target
   uint32_t localAddress_ = 0xFFFFFFFF;  // probe sockets bind here; 0 = any
   const ServiceSearchSettings settings_;
   int32_t probeCount_ = 0;            // ports this run probes or skips

@@ -477,6 +477,79 @@ TEST(ReportLab, ServiceSearchFindsTheOpenPortsNmapFinds) {
   for (int fd : listeners) close(fd);
 }
 
+// A name with both families: -6 and the stored choice send the search to
+// its IPv6 address, as nmap -6 finds the ports; the lookup lists both; a
+// mode that probes IPv4 alone says so.
+TEST(ReportLab, IPv6RunsFollowTheFamilyChoice) {
+  LAB_REQUIRE();
+  lab::ChainLab chain;
+  chain.lab.WriteEtcFile(chain.client, "hosts",
+                         "198.18.2.2 target.lab\n" + chain.targetAddress6 + " target.lab\n");
+  std::vector<int> listeners;
+  {
+    const auto inside = chain.lab.Enter(chain.target);
+    for (uint16_t port : {21, 22, 25}) {
+      const int fd = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      const int on = 1;
+      setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+      sockaddr_in6 address{};
+      address.sin6_family = AF_INET6;
+      address.sin6_port = htons(port);
+      ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+      ASSERT_EQ(listen(fd, 16), 0);
+      listeners.push_back(fd);
+    }
+  }
+  // The service search takes IPv6 first, the route trace IPv6 alone.
+  const ReportProgram vireo({{"PortScanSettings", {{"TestDelay", 10}, {"Timeout", 2}, {"AddressFamily", 1}}},
+                             {"TrouteSettings", {{"AddressFamily", 3}}}});
+  std::set<int> nmap;
+  std::istringstream lines(chain.lab.Output(
+      chain.client, "nmap -6 -n -Pn -sT -p 18-26 --open -oG - target.lab", std::chrono::seconds(60)));
+  const std::regex open(R"((\d+)/open/tcp)");
+  for (std::string line; std::getline(lines, line);) {
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), open); it != std::sregex_iterator(); ++it) {
+      nmap.insert(std::stoi((*it)[1]));
+    }
+  }
+  EXPECT_EQ(nmap, (std::set<int>{21, 22, 25}));
+  struct Case {
+    std::string target;
+    std::string resolved;
+    std::set<int> open;  // the IPv4 address has no listener
+  } cases[] = {{"target.lab", chain.targetAddress6, nmap},
+               {"-4 target.lab", "198.18.2.2", {}},
+               {"-4 " + chain.targetAddress6, chain.targetAddress6, nmap}};  // a literal keeps its family
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    const auto json = vireo.Run(chain.lab, chain.client,
+                                "--report services --yes --ports 18-26 --format json " + c.target);
+    ASSERT_EQ(json.status, 0) << json.err;
+    const QJsonObject run = ParseJson(json.out);
+    EXPECT_EQ(run["resolved"].toString().toStdString(), c.resolved);
+    std::set<int> ours;
+    for (const auto& value : run["rows"].toArray()) ours.insert(value.toObject()["port"].toInt());
+    EXPECT_EQ(ours, c.open);
+  }
+
+  const auto lookup = vireo.Run(chain.lab, chain.client, "--report lookup --format json target.lab");
+  ASSERT_EQ(lookup.status, 0) << lookup.err;
+  const QJsonObject lookupRun = ParseJson(lookup.out);
+  EXPECT_EQ(lookupRun["resolved"].toString(), "198.18.2.2");
+  std::vector<std::string> addresses;
+  for (const auto& value : lookupRun["rows"].toArray()) {
+    addresses.push_back(value.toObject()["address"].toString().toStdString());
+  }
+  EXPECT_EQ(addresses, (std::vector<std::string>{"198.18.2.2", chain.targetAddress6}));
+
+  // The route trace's stored choice is IPv6 alone.
+  const auto trace = vireo.Run(chain.lab, chain.client, "--report trace --format json target.lab");
+  EXPECT_EQ(trace.status, 1);
+  EXPECT_EQ(ParseJson(trace.out)["resolved"].toString().toStdString(), chain.targetAddress6);
+  EXPECT_EQ(trace.err, "vireo: このモードは IPv6 アドレスにまだ対応していません。\nIPv4 アドレスか、IPv4 アドレスを持つホスト名を指定してください。\n");
+  for (int fd : listeners) close(fd);
+}
+
 TEST(ReportLab, ARunThatFailsSaysWhyAsTheWindowDoes) {
   LAB_REQUIRE();
   lab::ChainLab chain;

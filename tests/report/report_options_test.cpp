@@ -45,6 +45,8 @@ TEST(ReportOptions, BadCommandLinesGetOneLineAndNoRun) {
       {{"--report", "lookup", "--interface", "eth0", "h"}, "--interface does not apply"},
       {{"--report", "ping", "--format", "xml", "h"}, "unknown format 'xml'"},
       {{"--report", "ping", "--bogus", "h"}, "Unknown option 'bogus'"},
+      {{"--report", "ping", "-4", "-6", "h"}, "-4 and -6 exclude each other"},
+      {{"--report", "lookup", "-6", "h"}, "do not apply to lookup"},
   };
   for (const Case& c : cases) {
     const ReportRequest request = ParseReportArguments(Arguments(c.words));
@@ -81,6 +83,13 @@ TEST(ReportOptions, GoodCommandLinesSayWhatToRun) {
   EXPECT_TRUE(services.options.yes);
   EXPECT_EQ(services.options.format, ReportFormat::kCsv);
   EXPECT_EQ(ParseReportArguments(Arguments({"--report", "services", "--ports", "80", "h"})).options.endPort, 80);
+
+  // A host name's family; without either the stored choice holds.
+  EXPECT_EQ(ParseReportArguments(Arguments({"--report", "trace", "-6", "lab"})).options.family,
+            AddressFamilyChoice::kIPv6Only);
+  EXPECT_EQ(ParseReportArguments(Arguments({"--report", "services", "lab", "-4"})).options.family,
+            AddressFamilyChoice::kIPv4Only);
+  EXPECT_EQ(ping.options.family, std::nullopt);
 
   EXPECT_EQ(ParseReportArguments(Arguments({"--help"})).action, ReportRequest::Action::kHelp);
   EXPECT_EQ(ParseReportArguments(Arguments({"--report", "ping", "-h"})).action,

@@ -60,7 +60,7 @@ class PingRun : public ::testing::Test {
              MakeRow(0, {"    4", "", "", "", "", "タイムアウト"})};
     run_.mode = kConnectionTest;
     run_.target = "lab-target";
-    run_.resolved = 0x010012C6;  // 198.18.0.1
+    run_.resolved = IpAddress::FromIPv4(0x010012C6);  // 198.18.0.1
     run_.sourceAddress = 0x020012C6;
     run_.sourceInterface = "eth0";
     run_.settings = {{"TestCount", int64_t{4}}, {"NS Lookup", int64_t{1}}};

@@ -11,8 +11,11 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "lab_network.h"
+#include "net/result_code.h"
+#include "support/thread_credentials.h"
 #include "support/process_stats.h"
 #include "support/recording_window.h"
 #include "support/tool_start.h"
@@ -112,17 +115,29 @@ class ServiceSearchLab : public ::testing::Test {
   // the tool's queue once it is running. Returns the end code.
   int32_t Search(const Settings& settings, RecordingWindow& window,
                  std::function<void(ThreadQueue&)> whileRunning = {},
-                 lab::EtcFiles etc = lab::EtcFiles::Keep) {
+                 lab::EtcFiles etc = lab::EtcFiles::Keep, const std::string& target = kTarget,
+                 bool asNobody = false) {
     Settings all = {{"TestDelay", 10}, {"Timeout", 1}, {"InquiryType", 1}};
     for (const auto& [key, value] : settings) all[key] = value;
     TempSettings file(testing::kPortScanSection, all);
     std::thread([&] {
       lab::ScopedNamespace inside = net_->Enter(client_, etc);
       const int threadsInside = ThreadsInProcess();
-      auto* tool = new ServiceSearchThread(file.Store(), kTarget, 0);
-      std::shared_ptr<ThreadQueue> queue = StartTool(window, tool);
-      if (whileRunning) whileRunning(*queue);
-      window.AwaitEnd(60000);
+      auto* tool = new ServiceSearchThread(file.Store(), target, 0);
+      const auto run = [&] {
+        std::shared_ptr<ThreadQueue> queue = StartTool(window, tool);
+        if (whileRunning) whileRunning(*queue);
+        window.AwaitEnd(60000);
+      };
+      if (asNobody) {
+        // The tool thread inherits the dropped credentials.
+        std::thread([&] {
+          ASSERT_TRUE(testing::DropThreadToNobody());
+          run();
+        }).join();
+      } else {
+        run();
+      }
       // The tool thread ends just after its end notice; every thread the run
       // started must be gone before this one leaves the namespaces.
       EXPECT_TRUE(WaitUntil([&] { return ThreadsInProcess() <= threadsInside; }, 5000))
@@ -155,9 +170,10 @@ class ServiceSearchLab : public ::testing::Test {
   }
 
   // Ports nmap reports in `state` ("open", "closed") in its normal output.
-  std::set<int> NmapPorts(const std::string& options, const std::string& state) {
+  std::set<int> NmapPorts(const std::string& options, const std::string& state,
+                          const std::string& target = kTarget, const std::string& prefix = "") {
     const std::string out = net_->Output(
-        client_, "nmap -n -Pn --max-retries 1 -oN - " + options + " " + kTarget,
+        client_, prefix + "nmap -n -Pn --max-retries 1 -oN - " + options + " " + target,
         std::chrono::seconds(60));
     std::set<int> ports;
     std::istringstream lines(out);
@@ -179,14 +195,28 @@ class ServiceSearchLab : public ::testing::Test {
 
 const std::string kUnknown = kUnknownName;
 
+// TCP 18-26 of the target, open ports alone or with ErrorDisplay every port.
+const std::vector<Row> kTcpOpen = {
+    {8, "21", "ftp", "File Transfer [Control]", "TCP 接続可"},
+    {8, "22", kUnknown, "-", "TCP 接続可"},
+    {8, "25", "smtp", "Simple Mail Transfer", "TCP 接続可"},
+};
+const std::vector<Row> kTcpEveryPort = {
+    {9, "18", "", "", "接続不可"},
+    {9, "19", "", "", "接続不可"},
+    {9, "20", "", "", "接続不可"},
+    kTcpOpen[0],
+    kTcpOpen[1],
+    {10, "23", "", "", "Error: タイムアウト"},
+    {10, "24", "", "", "Error:  WSAENETUNREACH"},
+    kTcpOpen[2],
+    {9, "26", "", "", "接続不可"},
+};
+
 TEST_F(ServiceSearchLab, TcpListsOpenPortsWithTheirNamesAndWithErrorDisplayEveryOtherPort) {
   RecordingWindow quiet;
   ASSERT_EQ(Search({{"StartPort", 18}, {"EndPort", 26}}, quiet), 0);
-  const std::vector<Row> open = {
-      {8, "21", "ftp", "File Transfer [Control]", "TCP 接続可"},
-      {8, "22", kUnknown, "-", "TCP 接続可"},
-      {8, "25", "smtp", "Simple Mail Transfer", "TCP 接続可"},
-  };
+  const std::vector<Row>& open = kTcpOpen;
   EXPECT_EQ(SortedByPort(Rows(quiet)), open);
   EXPECT_EQ(ProbeTotal.load(), 9);
 
@@ -194,17 +224,7 @@ TEST_F(ServiceSearchLab, TcpListsOpenPortsWithTheirNamesAndWithErrorDisplayEvery
   ASSERT_EQ(Search({{"StartPort", 18}, {"EndPort", 26}, {"ErrorDisplay", 1}}, all), 0);
   // One row per 50 ms, less a millisecond of tick rounding.
   EXPECT_GE(all.ShortestRowGap(), std::chrono::milliseconds(49));
-  const std::vector<Row> expected = {
-      {9, "18", "", "", "接続不可"},
-      {9, "19", "", "", "接続不可"},
-      {9, "20", "", "", "接続不可"},
-      open[0],
-      open[1],
-      {10, "23", "", "", "Error: タイムアウト"},
-      {10, "24", "", "", "Error:  WSAENETUNREACH"},
-      open[2],
-      {9, "26", "", "", "接続不可"},
-  };
+  const std::vector<Row>& expected = kTcpEveryPort;
   EXPECT_EQ(SortedByPort(Rows(all)), expected);
   EXPECT_TRUE(all.Questions().empty()) << "the target answers echo";
 
@@ -212,6 +232,73 @@ TEST_F(ServiceSearchLab, TcpListsOpenPortsWithTheirNamesAndWithErrorDisplayEvery
   std::set<int> ours;
   for (const Row& row : Rows(quiet)) ours.insert(std::stoi(row.port));
   EXPECT_EQ(NmapPorts("-sT -p 18-26", "open"), ours);
+}
+
+// The same ports over IPv6: a global and a link-local target address, root
+// and an ordinary user (no ICMPv6 echo is sent, so the host is not confirmed
+// and the question comes), beside nmap -6 -sT run both ways.
+TEST_F(ServiceSearchLab, Ipv6TcpAgreesWithNmapAsRootAndAsAnOrdinaryUser) {
+  for (const auto& [host, global, linkLocal] :
+       {std::tuple{client_, "2001:db8:18:8::1/64", "fe80::8:1/64"},
+        std::tuple{target_, "2001:db8:18:8::2/64", "fe80::8:2/64"}}) {
+    ASSERT_EQ(net_->Run(host, std::string("sysctl -qw net.ipv6.conf.eth0.disable_ipv6=0 && "
+                                          "ip address add ") + global + " dev eth0 nodad && "
+                                          "ip address add " + linkLocal + " dev eth0 nodad"),
+              0)
+        << net_->LastOutput();
+  }
+  net_->Nft(target_, "table ip6 vireo6 {\n chain input {\n  type filter hook input priority 0;\n"
+                     "  tcp dport 23 drop\n  tcp dport 24 reject with icmpv6 type no-route\n }\n}\n");
+  {
+    lab::ScopedNamespace inside = net_->Enter(target_);
+    for (uint16_t port : {21, 22, 25}) {
+      const int fd = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      const int on = 1;
+      setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+      sockaddr_in6 address{};
+      address.sin6_family = AF_INET6;
+      address.sin6_port = htons(port);
+      ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << port;
+      ASSERT_EQ(listen(fd, 128), 0);
+      listeners_.push_back(fd);
+    }
+  }
+  std::set<int> open;
+  for (const Row& row : kTcpOpen) open.insert(std::stoi(row.port));
+  for (const std::string target : {"2001:db8:18:8::2", "fe80::8:2%eth0"}) {
+    for (const bool asNobody : {false, true}) {
+      SCOPED_TRACE(target + (asNobody ? " as nobody" : " as root"));
+      RecordingWindow window;
+      window.AnswerQuestions(true);
+      ASSERT_EQ(Search({{"StartPort", 18}, {"EndPort", 26}, {"ErrorDisplay", 1}}, window, {},
+                       lab::EtcFiles::Keep, target, asNobody),
+                0);
+      EXPECT_EQ(SortedByPort(Rows(window)), kTcpEveryPort);
+      EXPECT_EQ(window.Questions(), std::vector<int32_t>{1030});
+      EXPECT_EQ(NmapPorts("-6 -sT -p 18-26", "open", target,
+                          asNobody ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : ""),
+                open);
+    }
+  }
+
+  // A name goes to the family the settings choose; UDP stays with IPv4.
+  net_->WriteEtcFile(client_, "hosts", "198.18.8.2 both.lab\n2001:db8:18:8::2 both.lab\n");
+  struct Case {
+    int family;
+    int tcp;
+    int32_t result;
+    std::size_t questions;  // IPv4 answers echo; IPv6 is not confirmed
+  } cases[] = {{0, 1, 0, 0}, {1, 1, 0, 1}, {2, 1, 0, 0}, {3, 1, 0, 1}, {3, 0, kResultNoIPv6, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.family);
+    RecordingWindow window;
+    window.AnswerQuestions(true);
+    EXPECT_EQ(Search({{"StartPort", 21}, {"EndPort", 22}, {"AddressFamily", c.family}, {"TCP Mode", c.tcp}},
+                     window, {}, lab::EtcFiles::Bind, "both.lab"),
+              c.result);
+    EXPECT_EQ(window.Questions().size(), c.questions);
+    if (c.result == 0) EXPECT_EQ(window.Rows().size(), 2u);
+  }
 }
 
 TEST_F(ServiceSearchLab, UdpCountsSilenceAsOpenAndPortUnreachableAsClosed) {
