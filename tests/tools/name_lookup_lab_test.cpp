@@ -209,10 +209,7 @@ TEST_F(NameLookupLab, IPv6AgreesWithGetent) {
   };
 
   // getent asks with AI_ADDRCONFIG: IPv6 answers only for a host with an IPv6 address.
-  ASSERT_EQ(net_->Run(client_, "sysctl -qw net.ipv6.conf.eth0.disable_ipv6=0 && "
-                               "ip address add 2001:db8:18:6::2/64 dev eth0 nodad"),
-            0)
-      << net_->LastOutput();
+  net_->AddAddress(client_, "2001:db8:18:6::2/64", "eth0");
   for (const std::string target : {"dual.lab", "v6only.lab", "file6.lab"}) {
     SCOPED_TRACE(target);
     RecordingWindow window;
