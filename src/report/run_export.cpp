@@ -16,13 +16,13 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-ExportValue AddressOrNull(std::optional<uint32_t> address) {
+ExportValue Ipv4OrNull(std::optional<uint32_t> address) {
   if (!address || *address == 0) return std::monostate{};
   return FormatDottedAddress(*address);
 }
 
 ExportValue AddressOrNull(const std::optional<IpAddress>& address) {
-  if (address && address->IsIPv4()) return AddressOrNull(address->ipv4());
+  if (address && address->IsIPv4()) return Ipv4OrNull(address->ipv4());
   if (!address || address->IsUnspecified()) return std::monostate{};
   return address->ToString();
 }
@@ -54,7 +54,7 @@ std::vector<NamedValue> RunValues(const RunRecord& run) {
   return {{"mode", std::string(ModeName(run.mode))},
           {"target", run.target},
           {"resolved", AddressOrNull(run.resolved)},
-          {"source_address", AddressOrNull(run.sourceAddress)},
+          {"source_address", Ipv4OrNull(run.sourceAddress)},
           {"source_interface", TextOrNull(run.sourceInterface)},
           {"sockets", SocketWord(run.sockets)},
           {"started", run.started},
