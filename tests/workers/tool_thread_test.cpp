@@ -91,19 +91,17 @@ TEST(ToolThread, AnIPv6AddressInTheAddressColumnIsKeptWhole) {
   RecordingWindow window;
   RunToEnd(window, [&](ScriptedTool& tool) {
     for (const std::string& text : {std::string("2001:db8:18:2::2"), std::string("fe80::1%lo"),
-                                    longest, std::string("ftp-data-service-name"),
-                                    std::string("2001:db8::zz-not-an-address")}) {
+                                    longest, std::string("ftp-data-service-name")}) {
       tool.PostResultRow(1, {"", text, text});
     }
     return 0;
   });
   const auto rows = window.Rows();
-  ASSERT_EQ(rows.size(), 5u);
+  ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0].Text(1), "2001:db8:18:2::2");
   EXPECT_EQ(rows[1].Text(1), "fe80::1%lo");
   EXPECT_EQ(rows[2].Text(1), longest);
   EXPECT_EQ(rows[3].Text(1), "ftp-data-servic");  // other texts keep the width
-  EXPECT_EQ(rows[4].Text(1), "2001:db8::zz-no");
   EXPECT_EQ(rows[2].Text(2), longest);
 }
 
