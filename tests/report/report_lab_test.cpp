@@ -542,11 +542,14 @@ TEST(ReportLab, IPv6RunsFollowTheFamilyChoice) {
   }
   EXPECT_EQ(addresses, (std::vector<std::string>{"198.18.2.2", chain.targetAddress6}));
 
-  // The route trace's stored choice is IPv6 alone.
+  // The route trace's stored choice is IPv6 alone: it traces the IPv6 path.
   const auto trace = vireo.Run(chain.lab, chain.client, "--report trace --format json target.lab");
-  EXPECT_EQ(trace.status, 1);
-  EXPECT_EQ(ParseJson(trace.out)["resolved"].toString().toStdString(), chain.targetAddress6);
-  EXPECT_EQ(trace.err, "vireo: このモードは IPv6 アドレスにまだ対応していません。\nIPv4 アドレスか、IPv4 アドレスを持つホスト名を指定してください。\n");
+  ASSERT_EQ(trace.status, 0) << trace.err;
+  const QJsonObject traceRun = ParseJson(trace.out);
+  EXPECT_EQ(traceRun["resolved"].toString().toStdString(), chain.targetAddress6);
+  const QJsonArray hops = traceRun["rows"].toArray();
+  ASSERT_FALSE(hops.isEmpty());
+  EXPECT_EQ(hops.last().toObject()["address"].toString().toStdString(), chain.targetAddress6);
   for (int fd : listeners) close(fd);
 }
 
