@@ -14,12 +14,6 @@
 #include "net/tick_clock.h"
 
 namespace vireo {
-namespace {
-
-constexpr int kSocketBufferSize = 20480;
-constexpr int kReceiveQueueSize = 1 << 20;
-
-}  // namespace
 
 Icmp6Socket::Icmp6Socket()
     : identifier_(static_cast<uint16_t>((TickCount() & 0xFFFF) / 50)),
@@ -41,12 +35,7 @@ bool Icmp6Socket::Open() {
   if (setsockopt(handle_, IPPROTO_ICMPV6, ICMP6_FILTER, &types, sizeof types) < 0) {
     return FailWithErrno();
   }
-  if (setsockopt(handle_, SOL_SOCKET, SO_RCVBUFFORCE, &kReceiveQueueSize,
-                 sizeof kReceiveQueueSize) < 0 &&
-      !SetIntOption(handle_, SOL_SOCKET, SO_RCVBUF, kReceiveQueueSize)) {
-    return false;
-  }
-  return SetIntOption(handle_, SOL_SOCKET, SO_SNDBUF, kSocketBufferSize) &&
+  return SetRawProbeBuffers(handle_) &&
          SetTimeoutOption(handle_, SO_RCVTIMEO, 1000) &&
          SetTimeoutOption(handle_, SO_SNDTIMEO, 1000) &&
          SetIntOption(handle_, IPPROTO_IPV6, IPV6_RECVHOPLIMIT, 1) &&

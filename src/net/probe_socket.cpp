@@ -18,10 +18,6 @@
 namespace vireo {
 namespace {
 
-constexpr int kSocketBufferSize = 20480;
-// Room for a burst of our own answers behind whatever the filter let pass.
-// Root may go past net.core.rmem_max; anyone else gets up to it.
-constexpr int kReceiveQueueSize = 1 << 20;
 // Any nonzero value allows broadcast.
 constexpr int kBroadcastOn = 255;
 
@@ -77,13 +73,7 @@ bool ProbeSocket::Open() {
   Close();  // a second Open must not leak the first handle
   if (!OpenIpv4Socket(handle_, SOCK_RAW, IPPROTO_ICMP) ||
       !SetTimeoutOption(handle_, SO_RCVTIMEO, 1000) ||
-      !SetTimeoutOption(handle_, SO_SNDTIMEO, 1000) ||
-      !SetIntOption(handle_, SOL_SOCKET, SO_SNDBUF, kSocketBufferSize)) {
-    return false;
-  }
-  if (setsockopt(handle_, SOL_SOCKET, SO_RCVBUFFORCE, &kReceiveQueueSize,
-                 sizeof kReceiveQueueSize) < 0 &&
-      !SetIntOption(handle_, SOL_SOCKET, SO_RCVBUF, kReceiveQueueSize)) {
+      !SetTimeoutOption(handle_, SO_SNDTIMEO, 1000) || !SetRawProbeBuffers(handle_)) {
     return false;
   }
   // Every raw ICMP socket sees every ICMP datagram of the host; let the

@@ -77,6 +77,17 @@ bool SetHopLimit(int handle, const IpAddress& destination, int hops) {
          SetIntOption(handle, IPPROTO_IPV6, IPV6_MULTICAST_HOPS, hops);
 }
 
+bool SetRawProbeBuffers(int handle) {
+  constexpr int kSendBufferSize = 20480;
+  constexpr int kReceiveQueueSize = 1 << 20;
+  if (setsockopt(handle, SOL_SOCKET, SO_RCVBUFFORCE, &kReceiveQueueSize,
+                 sizeof kReceiveQueueSize) < 0 &&
+      !SetIntOption(handle, SOL_SOCKET, SO_RCVBUF, kReceiveQueueSize)) {
+    return false;
+  }
+  return SetIntOption(handle, SOL_SOCKET, SO_SNDBUF, kSendBufferSize);
+}
+
 void CloseKeepingLastError(int& handle) {
   if (handle < 0) return;
   const int32_t savedError = LastSocketError();

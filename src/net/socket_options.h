@@ -32,6 +32,11 @@ bool SendToAddress(int handle, const void* data, std::size_t length, const IpAdd
                    uint16_t port, SendStamp* stampBefore = nullptr);
 // IP_TTL, or for IPv6 the unicast and multicast hop limits.
 bool SetHopLimit(int handle, const IpAddress& destination, int hops);
+
+// A raw probe socket's buffers: room in the receive queue for a burst of our
+// own answers behind whatever the filter let pass (root may go past
+// net.core.rmem_max; anyone else gets up to it), and the send buffer.
+bool SetRawProbeBuffers(int handle);
 // Closes an open handle and marks it closed (-1), keeping the last socket
 // error: closing on an error path must not change the code about to be shown.
 void CloseKeepingLastError(int& handle);

@@ -7,9 +7,10 @@
 
 #include <iterator>
 
+#include "layout/dialog_units.h"
+#include "settings/setting_keys.h"
 #include "settings/settings_launchers.h"
 #include "ui/cvireo_dlg.h"
-#include "layout/dialog_units.h"
 #include "ui/help_host.h"
 #include "ui/images.h"
 #include "ui/input_history.h"
@@ -22,7 +23,7 @@ namespace {
 
 
 int ReadHostForm(const SettingsStore& settings) {
-  return settings.ReadInt("MltPingSettings", "HostForm", 1);
+  return settings.Read(mlt_ping_settings::kHostForm);
 }
 
 }  // namespace

@@ -4,12 +4,13 @@
 #include "text/cp932.h"
 #include "ui/cp932_text.h"
 #include "ui/main_window_actions.h"
+#include "workers/result_row.h"
 
 namespace vireo {
 namespace {
 
 const std::string& UnknownValue() {
-  static const std::string unknown = Utf8ToCp932("＜不明＞");
+  static const std::string unknown = Utf8ToCp932(kUnknownName);
   return unknown;
 }
 
