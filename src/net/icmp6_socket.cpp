@@ -56,24 +56,13 @@ bool Icmp6Socket::SendEcho(const IpAddress& destination, int hopLimit, uint16_t 
 }
 
 bool Icmp6Socket::Receive(ClassifyMode mode, ProbeReply& reply) {
-  reply = ProbeReply{};
-  for (;;) {
-    ReceivedDatagram datagram;
-    switch (ReceiveDatagram(handle_, receiveBuffer_.data(), receiveBuffer_.size(), false,
-                            datagram)) {
-      case ReceiveOutcome::kFailed: return false;
-      case ReceiveOutcome::kNothing:
-        reply.type = kNothingPending;
-        return true;
-      case ReceiveOutcome::kTaken: break;
-    }
-    if (auto accepted = ClassifyIcmp6Message(receiveBuffer_.data(), datagram.length,
-                                             datagram.peer, datagram.ttl, identifier_, mode)) {
-      reply = *accepted;
-      reply.arrivalNs = datagram.arrivalNs;
-      return true;
-    }
-  }
+  return ReceiveClassified(
+      handle_, receiveBuffer_,
+      [&](const uint8_t* bytes, const ReceivedDatagram& datagram) {
+        return ClassifyIcmp6Message(bytes, datagram.length, datagram.peer, datagram.ttl,
+                                    identifier_, mode);
+      },
+      reply);
 }
 
 void Icmp6Socket::Close() { CloseKeepingLastError(handle_); }

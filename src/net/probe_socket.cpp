@@ -147,26 +147,12 @@ bool ProbeSocket::ReceiveUdpError(ProbeReply& reply) {
 }
 
 bool ProbeSocket::Receive(ClassifyMode mode, ProbeReply& reply) {
-  reply = ProbeReply{};
-  for (;;) {
-    ReceivedDatagram datagram;
-    switch (ReceiveDatagram(handle_, receiveBuffer_.data(), receiveBuffer_.size(), false,
-                            datagram)) {
-      case ReceiveOutcome::kFailed: return false;
-      case ReceiveOutcome::kNothing:
-        reply.type = kNothingPending;
-        return true;
-      case ReceiveOutcome::kTaken: break;
-    }
-    // A datagram longer than the buffer arrives cut and fails the length
-    // test, like any other malformed one.
-    if (auto accepted = ClassifyDatagram(receiveBuffer_.data(), datagram.length, datagram.peer.ipv4(),
-                                         identifier_, mode)) {
-      reply = *accepted;
-      reply.arrivalNs = datagram.arrivalNs;
-      return true;
-    }
-  }
+  return ReceiveClassified(
+      handle_, receiveBuffer_,
+      [&](const uint8_t* bytes, const ReceivedDatagram& datagram) {
+        return ClassifyDatagram(bytes, datagram.length, datagram.peer.ipv4(), identifier_, mode);
+      },
+      reply);
 }
 
 void ProbeSocket::Close() { CloseKeepingLastError(handle_); }

@@ -20,6 +20,28 @@ bool EnableReceiveTimestamps(int handle) {
   return SetIntOption(handle, SOL_SOCKET, SO_TIMESTAMPNS, 1);
 }
 
+bool ReceiveClassified(int handle, std::vector<uint8_t>& buffer, const DatagramClassifier& classify,
+                       ProbeReply& reply) {
+  reply = ProbeReply{};
+  for (;;) {
+    ReceivedDatagram datagram;
+    switch (ReceiveDatagram(handle, buffer.data(), buffer.size(), false, datagram)) {
+      case ReceiveOutcome::kFailed: return false;
+      case ReceiveOutcome::kNothing:
+        reply.type = kNothingPending;
+        return true;
+      case ReceiveOutcome::kTaken: break;
+    }
+    // A datagram longer than the buffer arrives cut and fails the length
+    // test, like any other malformed one.
+    if (std::optional<ProbeReply> accepted = classify(buffer.data(), datagram)) {
+      reply = *accepted;
+      reply.arrivalNs = datagram.arrivalNs;
+      return true;
+    }
+  }
+}
+
 ReceiveOutcome ReceiveDatagram(int handle, uint8_t* buffer, std::size_t size, bool errorQueue,
                                ReceivedDatagram& out) {
   out = ReceivedDatagram{};

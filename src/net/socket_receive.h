@@ -2,8 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
 
 #include "net/ip_address.h"
+#include "net/probe_reply.h"
 
 // One datagram (or one queued ICMP error) taken without waiting, with what
 // the kernel says about it in control messages.
@@ -33,6 +37,14 @@ enum class ReceiveOutcome { kTaken, kNothing, kFailed };
 // that are not ICMP errors (local send errors) come back with icmpError false.
 ReceiveOutcome ReceiveDatagram(int handle, uint8_t* buffer, std::size_t size, bool errorQueue,
                                ReceivedDatagram& out);
+
+// Takes datagrams without waiting, dropping those `classify` refuses, until
+// one is accepted (it comes back with its arrival time) or none is left
+// (reply.type kNothingPending). False when a receive fails.
+using DatagramClassifier =
+    std::function<std::optional<ProbeReply>(const uint8_t* bytes, const ReceivedDatagram&)>;
+bool ReceiveClassified(int handle, std::vector<uint8_t>& buffer, const DatagramClassifier& classify,
+                       ProbeReply& reply);
 
 // SO_TIMESTAMPNS on: every datagram then carries its kernel receive time.
 bool EnableReceiveTimestamps(int handle);

@@ -51,37 +51,57 @@ enum class Rights { kRoot, kPingGroup, kNone };
 // Every use of the layer under each set of rights, on loopback: which way it
 // takes (or 10013), and that echo and UDP probes come back through it with
 // the same fields and a round-trip time.
+// IPv6 on ::1 takes the ICMPv6 raw or datagram socket by the same rights
+// (ping_group_range governs both families), UDP errors come from the error
+// queue, and answers carry ICMPv4 numbering with the hop limit as TTL.
 TEST(ProbeLayer, EachUseTakesTheWayItsRightsAllow) {
   using Expected = std::variant<ProbeWay, int32_t>;
   struct Case {
+    bool ipv6;
     Rights rights;
     ProbeUse use;
     Expected expected;
   };
   const Case cases[] = {
-      {Rights::kRoot, ProbeUse::kEcho, ProbeWay::kRaw},
-      {Rights::kRoot, ProbeUse::kMask, ProbeWay::kRaw},
-      {Rights::kRoot, ProbeUse::kEchoAndUdp, ProbeWay::kRaw},
-      {Rights::kRoot, ProbeUse::kUdp, ProbeWay::kRaw},
-      {Rights::kPingGroup, ProbeUse::kEcho, ProbeWay::kDatagram},
-      {Rights::kPingGroup, ProbeUse::kMask, 10013},
-      {Rights::kPingGroup, ProbeUse::kEchoAndUdp, ProbeWay::kDatagram},
-      {Rights::kPingGroup, ProbeUse::kUdp, ProbeWay::kUdpOnly},
-      {Rights::kNone, ProbeUse::kEcho, 10013},
-      {Rights::kNone, ProbeUse::kMask, 10013},
-      {Rights::kNone, ProbeUse::kEchoAndUdp, ProbeWay::kUdpOnly},
-      {Rights::kNone, ProbeUse::kUdp, ProbeWay::kUdpOnly},
+      {false, Rights::kRoot, ProbeUse::kEcho, ProbeWay::kRaw},
+      {false, Rights::kRoot, ProbeUse::kMask, ProbeWay::kRaw},
+      {false, Rights::kRoot, ProbeUse::kEchoAndUdp, ProbeWay::kRaw},
+      {false, Rights::kRoot, ProbeUse::kUdp, ProbeWay::kRaw},
+      {false, Rights::kPingGroup, ProbeUse::kEcho, ProbeWay::kDatagram},
+      {false, Rights::kPingGroup, ProbeUse::kMask, 10013},
+      {false, Rights::kPingGroup, ProbeUse::kEchoAndUdp, ProbeWay::kDatagram},
+      {false, Rights::kPingGroup, ProbeUse::kUdp, ProbeWay::kUdpOnly},
+      {false, Rights::kNone, ProbeUse::kEcho, 10013},
+      {false, Rights::kNone, ProbeUse::kMask, 10013},
+      {false, Rights::kNone, ProbeUse::kEchoAndUdp, ProbeWay::kUdpOnly},
+      {false, Rights::kNone, ProbeUse::kUdp, ProbeWay::kUdpOnly},
+      {true, Rights::kRoot, ProbeUse::kEcho, ProbeWay::kRaw},
+      {true, Rights::kRoot, ProbeUse::kMask, 10047},
+      {true, Rights::kRoot, ProbeUse::kEchoAndUdp, ProbeWay::kRaw},
+      {true, Rights::kRoot, ProbeUse::kUdp, ProbeWay::kRaw},
+      {true, Rights::kPingGroup, ProbeUse::kEcho, ProbeWay::kDatagram},
+      {true, Rights::kPingGroup, ProbeUse::kMask, 10047},
+      {true, Rights::kPingGroup, ProbeUse::kEchoAndUdp, ProbeWay::kDatagram},
+      {true, Rights::kPingGroup, ProbeUse::kUdp, ProbeWay::kUdpOnly},
+      {true, Rights::kNone, ProbeUse::kEcho, 10013},
+      {true, Rights::kNone, ProbeUse::kMask, 10047},
+      {true, Rights::kNone, ProbeUse::kEchoAndUdp, ProbeWay::kUdpOnly},
+      {true, Rights::kNone, ProbeUse::kUdp, ProbeWay::kUdpOnly},
   };
+  const IpAddress loopback6 = *IpAddress::Parse("::1");
   for (const Case& c : cases) {
-    const std::string what = "rights " + std::to_string(static_cast<int>(c.rights)) + " use " +
+    const std::string what = std::string(c.ipv6 ? "IPv6" : "IPv4") + " rights " +
+                             std::to_string(static_cast<int>(c.rights)) + " use " +
                              std::to_string(static_cast<int>(c.use));
+    const IpAddress loopback = c.ipv6 ? loopback6 : IpAddress(kLoopback);
+    const IpAddress otherFamily = c.ipv6 ? IpAddress(kLoopback) : loopback6;
     RUN_IN_PRIVATE_LOOPBACK([&] {
       if (c.rights != Rights::kRoot) {
         ASSERT_TRUE(testing::SetPingGroupRange(c.rights == Rights::kPingGroup)) << what;
         ASSERT_TRUE(testing::DropThreadToNobody()) << what;
       }
       const std::unique_ptr<ProbeLayer> layer = MakeProbeLayer();
-      const int32_t code = layer->Open(c.use, 0);
+      const int32_t code = layer->Open(c.use, c.ipv6 ? *IpAddress::Parse("::") : IpAddress(0));
       if (std::holds_alternative<int32_t>(c.expected)) {
         EXPECT_EQ(code, std::get<int32_t>(c.expected)) << what;
         return;
@@ -92,28 +112,31 @@ TEST(ProbeLayer, EachUseTakesTheWayItsRightsAllow) {
         ASSERT_EQ(layer->CanSendEcho(), layer->Way() != ProbeWay::kUdpOnly);
       }
       if (layer->CanSendEcho() && c.use != ProbeUse::kMask && c.use != ProbeUse::kUdp) {
-        ASSERT_TRUE(layer->SendEcho(kLoopback, 64, 7, 16)) << what << LastSocketError();
+        ASSERT_TRUE(layer->SendEcho(loopback, 64, 7, 16)) << what << LastSocketError();
         const auto reply = testing::AwaitLayerReply(*layer, ClassifyMode::kEcho);
         ASSERT_TRUE(reply) << what;
-        EXPECT_EQ(*reply, (ProbeReply{kLoopback, 0, 0, 64, 7, 0})) << what;
+        EXPECT_EQ(*reply, (ProbeReply{loopback, 0, 0, 64, 7, 0})) << what;
         EXPECT_GE(reply->rttUs, 0) << what;
         EXPECT_LT(reply->rttUs, 1'000'000) << what;
+        // A target of the other family is refused, not sent elsewhere.
+        EXPECT_FALSE(layer->SendEcho(otherFamily, 64, 8, 16)) << what;
+        EXPECT_EQ(LastSocketError(), 10047) << what;
       }
       if (c.use == ProbeUse::kEchoAndUdp || c.use == ProbeUse::kUdp) {
         const uint16_t localPort = layer->UdpLocalPort();
         ASSERT_NE(localPort, 0) << what;
         // Nothing listens on 33434 in this namespace.
-        ASSERT_TRUE(layer->SendUdpProbe(kLoopback, 33434, 64, 8)) << what << LastSocketError();
+        ASSERT_TRUE(layer->SendUdpProbe(loopback, 33434, 64, 8)) << what << LastSocketError();
         const auto reply = testing::AwaitLayerReply(*layer, ClassifyMode::kUdpError);
         ASSERT_TRUE(reply) << what;
-        EXPECT_EQ(*reply, (ProbeReply{kLoopback, 3, 3, 64, localPort, 33434})) << what;
+        EXPECT_EQ(*reply, (ProbeReply{loopback, 3, 3, 64, localPort, 33434})) << what;
         EXPECT_GE(reply->rttUs, 0) << what;
       }
       if (c.use == ProbeUse::kMask) {
         EXPECT_TRUE(layer->SendMaskRequest(kLoopback, 1)) << what;
-      } else if (layer->Way() != ProbeWay::kRaw) {
+      } else if (c.ipv6 || layer->Way() != ProbeWay::kRaw) {
         EXPECT_FALSE(layer->SendMaskRequest(kLoopback, 1)) << what;
-        EXPECT_EQ(LastSocketError(), 10013) << what;
+        EXPECT_EQ(LastSocketError(), c.ipv6 ? 10047 : 10013) << what;
       }
     });
   }
@@ -143,73 +166,6 @@ TEST(ProbeLayer, AnErrorAnsweringOneProbeDoesNotFailTheNext) {
         ASSERT_TRUE(reply) << what << " port " << port;
         EXPECT_EQ(reply->extra, port) << what;
       }
-    });
-  }
-}
-
-// The same in IPv6 on ::1: ICMPv6 raw or datagram sockets by the same rights
-// (ping_group_range governs both families), UDP errors from the error queue,
-// answers in ICMPv4 numbering with the hop limit as TTL.
-TEST(ProbeLayer, EachUseTakesTheWayItsRightsAllowInIPv6) {
-  using Expected = std::variant<ProbeWay, int32_t>;
-  struct Case {
-    Rights rights;
-    ProbeUse use;
-    Expected expected;
-  };
-  const Case cases[] = {
-      {Rights::kRoot, ProbeUse::kEcho, ProbeWay::kRaw},
-      {Rights::kRoot, ProbeUse::kMask, 10047},
-      {Rights::kRoot, ProbeUse::kEchoAndUdp, ProbeWay::kRaw},
-      {Rights::kRoot, ProbeUse::kUdp, ProbeWay::kRaw},
-      {Rights::kPingGroup, ProbeUse::kEcho, ProbeWay::kDatagram},
-      {Rights::kPingGroup, ProbeUse::kEchoAndUdp, ProbeWay::kDatagram},
-      {Rights::kPingGroup, ProbeUse::kUdp, ProbeWay::kUdpOnly},
-      {Rights::kNone, ProbeUse::kEcho, 10013},
-      {Rights::kNone, ProbeUse::kMask, 10047},
-      {Rights::kNone, ProbeUse::kEchoAndUdp, ProbeWay::kUdpOnly},
-      {Rights::kNone, ProbeUse::kUdp, ProbeWay::kUdpOnly},
-  };
-  const IpAddress loopback = *IpAddress::Parse("::1");
-  const IpAddress any = *IpAddress::Parse("::");
-  for (const Case& c : cases) {
-    const std::string what = "rights " + std::to_string(static_cast<int>(c.rights)) + " use " +
-                             std::to_string(static_cast<int>(c.use));
-    RUN_IN_PRIVATE_LOOPBACK([&] {
-      if (c.rights != Rights::kRoot) {
-        ASSERT_TRUE(testing::SetPingGroupRange(c.rights == Rights::kPingGroup)) << what;
-        ASSERT_TRUE(testing::DropThreadToNobody()) << what;
-      }
-      const std::unique_ptr<ProbeLayer> layer = MakeProbeLayer();
-      const int32_t code = layer->Open(c.use, any);
-      if (std::holds_alternative<int32_t>(c.expected)) {
-        EXPECT_EQ(code, std::get<int32_t>(c.expected)) << what;
-        return;
-      }
-      ASSERT_EQ(code, 0) << what;
-      EXPECT_EQ(layer->Way(), std::get<ProbeWay>(c.expected)) << what;
-      if (layer->CanSendEcho() && c.use != ProbeUse::kUdp) {
-        ASSERT_TRUE(layer->SendEcho(loopback, 64, 7, 16)) << what << LastSocketError();
-        const auto reply = testing::AwaitLayerReply(*layer, ClassifyMode::kEcho);
-        ASSERT_TRUE(reply) << what;
-        EXPECT_EQ(*reply, (ProbeReply{loopback, 0, 0, 64, 7, 0})) << what;
-        EXPECT_GE(reply->rttUs, 0) << what;
-        EXPECT_LT(reply->rttUs, 1'000'000) << what;
-        // An IPv4 target on an IPv6 layer is refused, not sent elsewhere.
-        EXPECT_FALSE(layer->SendEcho(kLoopback, 64, 8, 16)) << what;
-        EXPECT_EQ(LastSocketError(), 10047) << what;
-      }
-      if (c.use == ProbeUse::kEchoAndUdp || c.use == ProbeUse::kUdp) {
-        const uint16_t localPort = layer->UdpLocalPort();
-        ASSERT_NE(localPort, 0) << what;
-        ASSERT_TRUE(layer->SendUdpProbe(loopback, 33434, 64, 8)) << what << LastSocketError();
-        const auto reply = testing::AwaitLayerReply(*layer, ClassifyMode::kUdpError);
-        ASSERT_TRUE(reply) << what;
-        EXPECT_EQ(*reply, (ProbeReply{loopback, 3, 3, 64, localPort, 33434})) << what;
-        EXPECT_GE(reply->rttUs, 0) << what;
-      }
-      EXPECT_FALSE(layer->SendMaskRequest(kLoopback, 1)) << what;
-      EXPECT_EQ(LastSocketError(), 10047) << what;
     });
   }
 }
