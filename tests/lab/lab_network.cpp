@@ -5,8 +5,10 @@
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -379,6 +381,40 @@ ScopedNamespace Lab::Enter(const std::string& host, EtcFiles etc) {
     std::filesystem::create_directories(etcFolder);
   }
   return ScopedNamespace(NamespacePath(name), etcFolder);
+}
+
+Listeners::Listeners(Lab& lab, const std::string& host, int family, int type,
+                     const std::vector<uint16_t>& ports) {
+  ScopedNamespace inside = lab.Enter(host);
+  for (const uint16_t port : ports) {
+    const int fd = socket(family, type | SOCK_CLOEXEC, 0);
+    if (fd >= 0) fds_.push_back(fd);
+    sockaddr_storage address{};
+    socklen_t length = sizeof(sockaddr_in);
+    if (family == AF_INET6) {
+      auto* ipv6 = reinterpret_cast<sockaddr_in6*>(&address);
+      ipv6->sin6_family = AF_INET6;
+      ipv6->sin6_port = htons(port);
+      length = sizeof *ipv6;
+    } else {
+      auto* ipv4 = reinterpret_cast<sockaddr_in*>(&address);
+      ipv4->sin_family = AF_INET;
+      ipv4->sin_port = htons(port);
+    }
+    const int on = 1;
+    if (fd < 0 ||
+        (family == AF_INET6 && setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on) != 0) ||
+        bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        (type == SOCK_STREAM && listen(fd, 128) != 0)) {
+      const std::string why = std::strerror(errno);
+      for (const int open : fds_) close(open);
+      throw std::runtime_error("cannot listen on port " + std::to_string(port) + ": " + why);
+    }
+  }
+}
+
+Listeners::~Listeners() {
+  for (const int fd : fds_) close(fd);
 }
 
 }  // namespace lab

@@ -182,6 +182,27 @@ class Lab {
   std::string lastOutput_;
 };
 
+// Sockets of one type in a host's namespace, bound to the any address of one
+// family (an IPv6 one to IPv6 alone) on each port: a TCP one listens (the
+// kernel completes the handshakes without accept()), a UDP one takes
+// datagrams and answers none. Closed when the object goes, since an open
+// socket keeps its namespace alive. Throws std::runtime_error for a port
+// that cannot be had.
+class Listeners {
+ public:
+  Listeners(Lab& lab, const std::string& host, int family, int type,
+            const std::vector<uint16_t>& ports);
+  ~Listeners();
+  Listeners(const Listeners&) = delete;
+  Listeners& operator=(const Listeners&) = delete;
+
+  // The socket of the index-th port.
+  int Fd(std::size_t index) const { return fds_.at(index); }
+
+ private:
+  std::vector<int> fds_;
+};
+
 // client 198.18.0.2/24 — 198.18.0.1/24 router1 198.18.1.1/24 —
 // 198.18.1.2/24 router2 198.18.2.1/24 — 198.18.2.2/24 target.
 // The routers forward; the client reaches the target through both, so TTL 1

@@ -485,21 +485,7 @@ TEST(ReportLab, IPv6RunsFollowTheFamilyChoice) {
   lab::ChainLab chain;
   chain.lab.WriteEtcFile(chain.client, "hosts",
                          "198.18.2.2 target.lab\n" + chain.targetAddress6 + " target.lab\n");
-  std::vector<int> listeners;
-  {
-    const auto inside = chain.lab.Enter(chain.target);
-    for (uint16_t port : {21, 22, 25}) {
-      const int fd = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      const int on = 1;
-      setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
-      sockaddr_in6 address{};
-      address.sin6_family = AF_INET6;
-      address.sin6_port = htons(port);
-      ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-      ASSERT_EQ(listen(fd, 16), 0);
-      listeners.push_back(fd);
-    }
-  }
+  const lab::Listeners listeners(chain.lab, chain.target, AF_INET6, SOCK_STREAM, {21, 22, 25});
   // The service search takes IPv6 first, the route trace IPv6 alone.
   const ReportProgram vireo({{"PortScanSettings", {{"TestDelay", 10}, {"Timeout", 2}, {"AddressFamily", 1}}},
                              {"TrouteSettings", {{"AddressFamily", 3}}}});
@@ -550,7 +536,6 @@ TEST(ReportLab, IPv6RunsFollowTheFamilyChoice) {
   const QJsonArray hops = traceRun["rows"].toArray();
   ASSERT_FALSE(hops.isEmpty());
   EXPECT_EQ(hops.last().toObject()["address"].toString().toStdString(), chain.targetAddress6);
-  for (int fd : listeners) close(fd);
 }
 
 TEST(ReportLab, ARunThatFailsSaysWhyAsTheWindowDoes) {
