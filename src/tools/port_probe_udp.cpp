@@ -46,11 +46,11 @@ void UdpPortProbe(PortProbe& probe) {
   probe.error = kProbeNoOutcome;
   probe.icmpInfo = 0;
   const std::unique_ptr<ProbeLayer> layer = MakeProbeLayer();
-  if (const int32_t code = layer->Open(ProbeUse::kUdp, probe.localAddress)) {
+  if (const int32_t code = layer->Open(ProbeUse::kUdp, ProbeLocalAddress(probe.localAddress, probe.target))) {
     probe.error = code;
     return;
   }
-  if (!layer->SendUdpProbe(probe.target.ipv4(), probe.port, kMaxTtl, probe.oneByteDatagram ? 1 : 0)) {
+  if (!layer->SendUdpProbe(probe.target, probe.port, kMaxTtl, probe.oneByteDatagram ? 1 : 0)) {
     probe.error = LastSocketError();
     return;
   }

@@ -13,6 +13,7 @@
 #include "net/result_code.h"
 #include "net/socket_error.h"
 #include "net/tick_clock.h"
+#include "tools/port_probe.h"
 #include "tools/service_search_thread.h"
 
 namespace vireo {
@@ -59,15 +60,13 @@ int32_t ProbeDispatcher::Run() {
 }
 
 int32_t ProbeDispatcher::CheckReachability() {
-  // The probe layer sends no ICMPv6 echo: an IPv6 host cannot be confirmed.
-  if (search_.target_.IsIPv6()) return AskToContinue();
-  const uint32_t target = search_.target_.ipv4();
+  const IpAddress& target = search_.target_;
   const int32_t timeoutMs = search_.settings_.timeoutMs;
   const uint16_t sequence = static_cast<uint16_t>(search_.ThreadId() & 0xFFFF);
   const int wakeFd = CurrentThreadQueue().WakeFd();
 
   const std::unique_ptr<ProbeLayer> layer = MakeProbeLayer();
-  const int32_t openCode = layer->Open(ProbeUse::kEcho, search_.localAddress_);
+  const int32_t openCode = layer->Open(ProbeUse::kEcho, ProbeLocalAddress(search_.localAddress_, target));
   // Where no ICMP socket may be opened the host cannot be confirmed, which
   // is what the question is for: the port probes themselves need no ICMP.
   if (openCode == kWsaAccessDenied) return AskToContinue();

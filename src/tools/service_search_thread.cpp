@@ -69,8 +69,6 @@ int32_t ServiceSearchThread::RunTool() {
     if (const int32_t rejected = CheckProbeTarget(target_.ipv4())) return rejected;
   } else if (target_.IsUnspecified()) {
     return CheckProbeTarget(kInvalidAddress);
-  } else if (settings_.tcpMode == 0) {
-    return kResultNoIPv6;  // UDP probes ride the probe layer, which sends IPv4 alone
   }
 
   try {

@@ -38,6 +38,8 @@ using Settings = std::map<std::string, int>;
 
 constexpr const char* kClientCidr = "198.18.8.1/24";
 constexpr const char* kTarget = "198.18.8.2";
+const std::string kTarget6 = "2001:db8:18:8::2";
+const std::string kTargetLinkLocal = "fe80::8:2%eth0";
 
 // Target ports. TCP 18-26: 21, 22, 25 listen; 23 dropped; 24 answered with
 // ICMP network unreachable; the rest refused. UDP 50-55: 53 listens without
@@ -163,6 +165,27 @@ class ServiceSearchLab : public ::testing::Test {
     return rows;
   }
 
+  // IPv6 beside IPv4 on the link, global and link-local, with the IPv4
+  // rules' IPv6 twins for the ports the IPv6 tests probe.
+  void AddIPv6() {
+    for (const auto& [host, global, linkLocal] :
+         {std::tuple{client_, "2001:db8:18:8::1/64", "fe80::8:1/64"},
+          std::tuple{target_, "2001:db8:18:8::2/64", "fe80::8:2/64"}}) {
+      net_->AddAddress(host, global, "eth0");
+      net_->AddAddress(host, linkLocal, "eth0");
+    }
+    net_->Nft(target_, "table ip6 vireo6 {\n chain input {\n  type filter hook input priority 0;\n"
+                       "  tcp dport 23 drop\n  udp dport 54 drop\n"
+                       "  udp dport 55 reject with icmpv6 type admin-prohibited\n }\n}\n");
+  }
+
+  // net.ipv4.ping_group_range of the client (it rules ICMPv6 datagram
+  // sockets too): open to nobody, or closed.
+  void SetPingGroupRange(bool open) {
+    lab::ScopedNamespace inside = net_->Enter(client_);
+    ASSERT_TRUE(testing::SetPingGroupRange(open));
+  }
+
   int64_t CounterPackets(const std::string& name) {
     const std::string out = net_->Output(target_, "nft list counter ip vireo " + name);
     const std::size_t at = out.find("packets ");
@@ -234,38 +257,30 @@ TEST_F(ServiceSearchLab, TcpListsOpenPortsWithTheirNamesAndWithErrorDisplayEvery
   EXPECT_EQ(NmapPorts("-sT -p 18-26", "open"), ours);
 }
 
+// UDP 50-55 of the target, every port shown.
+const std::vector<Row> kUdpEveryPort = {
+    {9, "50", "", "", "クローズ"},
+    {9, "51", "", "", "クローズ"},
+    {9, "52", "", "", "クローズ"},
+    {8, "53", "domain", "Domain Name Server", "UDP オープン"},
+    {8, "54", "xns-ch", "XNS Clearinghouse", "UDP オープン"},
+    {10, "55", "", "", "Error: フィルタリングによる禁止"},
+};
+
 // The same ports over IPv6: a global and a link-local target address, root
-// and an ordinary user (no ICMPv6 echo is sent, so the host is not confirmed
-// and the question comes), beside nmap -6 -sT run both ways.
+// and an ordinary user, beside nmap -6 -sT run both ways. The user may open
+// no ICMP socket (the ping group range is closed), so only the user's run
+// leaves the host unconfirmed and asks.
 TEST_F(ServiceSearchLab, Ipv6TcpAgreesWithNmapAsRootAndAsAnOrdinaryUser) {
-  for (const auto& [host, global, linkLocal] :
-       {std::tuple{client_, "2001:db8:18:8::1/64", "fe80::8:1/64"},
-        std::tuple{target_, "2001:db8:18:8::2/64", "fe80::8:2/64"}}) {
-    net_->AddAddress(host, global, "eth0");
-    net_->AddAddress(host, linkLocal, "eth0");
-  }
-  net_->Nft(target_, "table ip6 vireo6 {\n chain input {\n  type filter hook input priority 0;\n"
-                     "  tcp dport 23 drop\n }\n}\n");
-  {
-    lab::ScopedNamespace inside = net_->Enter(target_);
-    for (uint16_t port : {21, 22, 25}) {
-      const int fd = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      const int on = 1;
-      setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
-      sockaddr_in6 address{};
-      address.sin6_family = AF_INET6;
-      address.sin6_port = htons(port);
-      ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << port;
-      ASSERT_EQ(listen(fd, 128), 0);
-      listeners_.push_back(fd);
-    }
-  }
+  AddIPv6();
+  const lab::Listeners listeners(*net_, target_, AF_INET6, SOCK_STREAM, {21, 22, 25});
+  SetPingGroupRange(false);
   std::set<int> open;
   for (const Row& row : kTcpOpen) open.insert(std::stoi(row.port));
   // Port 24 is refused here: an ICMPv6 error for it came back too seldom to test.
   std::vector<Row> expected = kTcpEveryPort;
   expected[6] = {9, "24", "", "", "接続不可"};
-  for (const std::string target : {"2001:db8:18:8::2", "fe80::8:2%eth0"}) {
+  for (const std::string& target : {kTarget6, kTargetLinkLocal}) {
     for (const bool asNobody : {false, true}) {
       SCOPED_TRACE(target + (asNobody ? " as nobody" : " as root"));
       RecordingWindow window;
@@ -274,30 +289,77 @@ TEST_F(ServiceSearchLab, Ipv6TcpAgreesWithNmapAsRootAndAsAnOrdinaryUser) {
                        lab::EtcFiles::Keep, target, asNobody),
                 0);
       EXPECT_EQ(SortedByPort(Rows(window)), expected);
-      EXPECT_EQ(window.Questions(), std::vector<int32_t>{1030});
+      EXPECT_EQ(window.Questions(), asNobody ? std::vector<int32_t>{1030} : std::vector<int32_t>{});
       EXPECT_EQ(NmapPorts("-6 -sT -p 18-26", "open", target,
                           asNobody ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : ""),
                 open);
     }
   }
 
-  // A name goes to the family the settings choose; UDP stays with IPv4.
+  // A name goes to the family the settings choose, in either protocol:
+  // TCP 26 and UDP 53 listen on one family each.
+  const lab::Listeners only6(*net_, target_, AF_INET6, SOCK_STREAM, {26});
   net_->WriteEtcFile(client_, "hosts", "198.18.8.2 both.lab\n2001:db8:18:8::2 both.lab\n");
+  const std::vector<std::string> tcp4 = {"TCP 接続可", "接続不可"};
+  const std::vector<std::string> tcp6 = {"TCP 接続可", "TCP 接続可"};
   struct Case {
     int family;
     int tcp;
-    int32_t result;
-    std::size_t questions;  // IPv4 answers echo; IPv6 is not confirmed
-  } cases[] = {{0, 1, 0, 0}, {1, 1, 0, 1}, {2, 1, 0, 0}, {3, 1, 0, 1}, {3, 0, kResultNoIPv6, 0}};
+    std::vector<std::string> statuses;  // of ports 25 and 26, or of UDP 53
+  } cases[] = {{0, 1, tcp4}, {1, 1, tcp6}, {2, 1, tcp4}, {3, 1, tcp6},
+               {2, 0, {"UDP オープン"}}, {3, 0, {"クローズ"}}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.family);
+    SCOPED_TRACE(std::to_string(c.family) + (c.tcp ? " tcp" : " udp"));
     RecordingWindow window;
-    window.AnswerQuestions(true);
-    EXPECT_EQ(Search({{"StartPort", 21}, {"EndPort", 22}, {"AddressFamily", c.family}, {"TCP Mode", c.tcp}},
+    const int first = c.tcp ? 25 : 53;
+    ASSERT_EQ(Search({{"StartPort", first}, {"EndPort", c.tcp ? 26 : 53}, {"ErrorDisplay", 1},
+                      {"AddressFamily", c.family}, {"TCP Mode", c.tcp}},
                      window, {}, lab::EtcFiles::Bind, "both.lab"),
-              c.result);
-    EXPECT_EQ(window.Questions().size(), c.questions);
-    if (c.result == 0) EXPECT_EQ(window.Rows().size(), 2u);
+              0);
+    EXPECT_TRUE(window.Questions().empty()) << "either address answers echo";
+    std::vector<std::string> statuses;
+    for (const Row& row : SortedByPort(Rows(window))) statuses.push_back(row.status);
+    EXPECT_EQ(statuses, c.statuses);
+  }
+}
+
+// UDP over IPv6: the rows of IPv4, the closed ports nmap -6 -sU finds, and
+// an ordinary user's rows equal to root's. The user's echo check goes by the
+// ICMP datagram socket where the ping group range allows, and asks where it
+// does not.
+TEST_F(ServiceSearchLab, Ipv6UdpAgreesWithNmapAsRootAndAsAnOrdinaryUser) {
+  AddIPv6();
+  const lab::Listeners silent(*net_, target_, AF_INET6, SOCK_DGRAM, {53});
+  const Settings udp = {{"StartPort", 50}, {"EndPort", 55}, {"TCP Mode", 0}, {"ErrorDisplay", 1},
+                        {"UDB DataSize", 1}};
+  for (const std::string& target : {kTarget6, kTargetLinkLocal}) {
+    SCOPED_TRACE(target);
+    char buffer[16];
+    while (recv(silent.Fd(0), buffer, sizeof buffer, MSG_DONTWAIT) >= 0) {
+    }  // what the runs before this one sent
+    RecordingWindow root;
+    ASSERT_EQ(Search(udp, root, {}, lab::EtcFiles::Keep, target), 0);
+    const std::vector<Row> rows = SortedByPort(Rows(root));
+    EXPECT_EQ(rows, kUdpEveryPort);
+    EXPECT_TRUE(root.Questions().empty()) << "the target answers ICMPv6 echo";
+    EXPECT_EQ(recv(silent.Fd(0), buffer, sizeof buffer, MSG_DONTWAIT), 1) << "one byte to port 53";
+
+    std::set<int> closed;
+    for (const Row& row : rows) {
+      if (row.status == "クローズ") closed.insert(std::stoi(row.port));
+    }
+    EXPECT_EQ(NmapPorts("-6 -sU -p 50-55", "closed", target), closed);
+
+    for (const bool pingGroupOpen : {false, true}) {
+      SCOPED_TRACE(pingGroupOpen ? "as nobody, ping group open" : "as nobody, ping group closed");
+      SetPingGroupRange(pingGroupOpen);
+      RecordingWindow user;
+      user.AnswerQuestions(true);
+      ASSERT_EQ(Search(udp, user, {}, lab::EtcFiles::Keep, target, true), 0);
+      EXPECT_EQ(SortedByPort(Rows(user)), rows);
+      EXPECT_EQ(user.Questions(),
+                pingGroupOpen ? std::vector<int32_t>{} : std::vector<int32_t>{1030});
+    }
   }
 }
 
@@ -307,15 +369,7 @@ TEST_F(ServiceSearchLab, UdpCountsSilenceAsOpenAndPortUnreachableAsClosed) {
                     {"UDB DataSize", 1}},
                    window),
             0);
-  const std::vector<Row> expected = {
-      {9, "50", "", "", "クローズ"},
-      {9, "51", "", "", "クローズ"},
-      {9, "52", "", "", "クローズ"},
-      {8, "53", "domain", "Domain Name Server", "UDP オープン"},
-      {8, "54", "xns-ch", "XNS Clearinghouse", "UDP オープン"},
-      {10, "55", "", "", "Error: フィルタリングによる禁止"},
-  };
-  EXPECT_EQ(SortedByPort(Rows(window)), expected);
+  EXPECT_EQ(SortedByPort(Rows(window)), kUdpEveryPort);
 
   char buffer[16];
   EXPECT_EQ(recv(udpListener_, buffer, sizeof buffer, 0), 1) << "\"UDB DataSize\" 1 sends one byte";
@@ -444,6 +498,17 @@ TEST_F(ServiceSearchLab, HostThatDoesNotAnswerEchoRaisesTheQuestion) {
   EXPECT_EQ(Search({{"StartPort", 20}, {"EndPort", 22}}, accepted), 0);
   EXPECT_EQ(accepted.Questions(), std::vector<int32_t>{1030});
   EXPECT_EQ(accepted.Rows().size(), 2u) << "21 and 22 are open";
+
+  // The same over IPv6, where the check sends ICMPv6 echo.
+  AddIPv6();
+  net_->Nft(target_, "table ip6 noecho6 {\n chain input {\n  type filter hook input priority 0;\n"
+                     "  icmpv6 type echo-request drop\n }\n}\n");
+  RecordingWindow declined6;
+  declined6.AnswerQuestions(false);
+  EXPECT_EQ(Search({{"StartPort", 20}, {"EndPort", 22}}, declined6, {}, lab::EtcFiles::Keep, kTarget6),
+            1);
+  EXPECT_EQ(declined6.Questions(), std::vector<int32_t>{1030});
+  EXPECT_TRUE(declined6.Rows().empty());
 }
 
 TEST_F(ServiceSearchLab, StopEndsEveryProbeAndTheRunWithOne) {
