@@ -453,6 +453,63 @@ TEST_F(ChainDesktop, ServiceSearchFindsTheListeningPorts) {
       << Dump(log);
 }
 
+// A name with both families lists both addresses, as getent finds them; a
+// UDP service search to the IPv6 address shows the open and closed ports.
+TEST_F(ChainDesktop, IPv6NameLookupAndUdpServiceSearch) {
+  chain_->lab.WriteEtcFile(chain_->client, "hosts",
+                           kChainHosts + chain_->targetAddress6 + " target.vireo.lab target www.vireo.lab\n");
+  const lab::Listeners dns(chain_->lab, chain_->target, AF_INET6, SOCK_DGRAM, {53});
+  std::string ini = Settings();
+  const std::string ports = "StartPort=18\nEndPort=30\n";
+  ini.replace(ini.find(ports), ports.size(), "StartPort=50\nEndPort=55\nTCP Mode=0\nErrorDisplay=1\n");
+  session_ = Session(ini);
+  session_->Launch();
+
+  session_->ChooseMode(Mode::NameLookup);
+  session_->TypeTarget("target.vireo.lab");
+  session_->ClickStartStop();
+  LogTable log = session_->WaitAndExport(Mode::NameLookup);
+  Picture(*session_, "mode-name-lookup-ipv6.png");
+  std::vector<std::string> addresses;
+  for (const std::string& line : Lines(chain_->lab.Output(chain_->client, "getent ahosts target.vireo.lab"))) {
+    const std::vector<std::string> words = Words(line);
+    if (!words.empty() && std::find(addresses.begin(), addresses.end(), words[0]) == addresses.end()) {
+      addresses.push_back(words[0]);
+    }
+  }
+  std::sort(addresses.begin(), addresses.end());
+  ASSERT_EQ(addresses, (std::vector<std::string>{chain_->targetAddress, chain_->targetAddress6}));
+  std::vector<std::string> ours;
+  for (const std::string& cell : Column(log.rows, 0)) {
+    if (!cell.empty()) ours.push_back(cell);
+  }
+  EXPECT_EQ(ours, (std::vector<std::string>{chain_->targetAddress, chain_->targetAddress6})) << Dump(log);
+
+  session_->ChooseMode(Mode::ServiceSearch);
+  session_->TypeTarget(chain_->targetAddress6);
+  session_->ClickStartStop();
+  log = session_->WaitAndExport(Mode::ServiceSearch);
+  Picture(*session_, "mode-service-search-ipv6.png");
+  std::vector<std::string> listening;
+  for (const std::string& line : Lines(chain_->lab.Output(chain_->target, "ss -Huln"))) {
+    const std::vector<std::string> words = Words(line);
+    if (words.size() >= 4) listening.push_back(words[3].substr(words[3].rfind(':') + 1));
+  }
+  ASSERT_EQ(listening, (std::vector<std::string>{"53"}));
+  // The log keeps the order in which the probes ended.
+  Rows rows = log.rows;
+  std::sort(rows.begin(), rows.end(),
+            [](const auto& a, const auto& b) { return std::stoi(a.at(0)) < std::stoi(b.at(0)); });
+  const std::string closed = "クローズ";
+  EXPECT_EQ(rows, (Rows{{"50", "", "", closed},
+                            {"51", "", "", closed},
+                            {"52", "", "", closed},
+                            {"53", "domain", "Domain Name Server", "UDP オープン"},
+                            {"54", "", "", closed},
+                            {"55", "", "", closed}}))
+      << Dump(log);
+}
+
 TEST_F(ChainDesktop, HistoryModeAndPlacementSurviveARestart) {
   session_ = Session(Settings(2));
   session_->Launch();
