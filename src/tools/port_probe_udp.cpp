@@ -46,7 +46,8 @@ void UdpPortProbe(PortProbe& probe) {
   probe.error = kProbeNoOutcome;
   probe.icmpInfo = 0;
   const std::unique_ptr<ProbeLayer> layer = MakeProbeLayer();
-  if (const int32_t code = layer->Open(ProbeUse::kUdp, ProbeLocalAddress(probe.localAddress, probe.target))) {
+  const IpAddress local = ProbeLocalAddress(probe.localAddress, probe.target);
+  if (const int32_t code = layer->Open(ProbeUse::kUdp, local)) {
     probe.error = code;
     return;
   }

@@ -66,7 +66,8 @@ int32_t ProbeDispatcher::CheckReachability() {
   const int wakeFd = CurrentThreadQueue().WakeFd();
 
   const std::unique_ptr<ProbeLayer> layer = MakeProbeLayer();
-  const int32_t openCode = layer->Open(ProbeUse::kEcho, ProbeLocalAddress(search_.localAddress_, target));
+  const int32_t openCode =
+      layer->Open(ProbeUse::kEcho, ProbeLocalAddress(search_.localAddress_, target));
   // Where no ICMP socket may be opened the host cannot be confirmed, which
   // is what the question is for: the port probes themselves need no ICMP.
   if (openCode == kWsaAccessDenied) return AskToContinue();

@@ -14,7 +14,6 @@
 #include <tuple>
 
 #include "lab_network.h"
-#include "net/result_code.h"
 #include "support/thread_credentials.h"
 #include "support/process_stats.h"
 #include "support/recording_window.h"
