@@ -113,6 +113,18 @@ int TtlSeenByPing(lab::Lab& net, const std::string& client, const std::string& a
   return std::stoi(match[1]);
 }
 
+// The ports `ss` lists in the host with these options (-Htln: listening
+// TCP, -Huln: bound UDP).
+std::vector<std::string> ListeningPorts(lab::Lab& net, const std::string& host,
+                                        const std::string& options) {
+  std::vector<std::string> ports;
+  for (const std::string& line : Lines(net.Output(host, "ss " + options))) {
+    const std::vector<std::string> words = Words(line);
+    if (words.size() >= 4) ports.push_back(words[3].substr(words[3].rfind(':') + 1));
+  }
+  return ports;
+}
+
 // A listening TCP socket in the host's namespace; the kernel completes the
 // handshakes without accept().
 class Listener {
@@ -432,11 +444,7 @@ TEST_F(ChainDesktop, NameLookupListsTheAddressAndEveryNameBothWays) {
 TEST_F(ChainDesktop, ServiceSearchFindsTheListeningPorts) {
   const Listener ftp(chain_->lab, chain_->target, 21);
   const Listener smtp(chain_->lab, chain_->target, 25);
-  std::vector<std::string> listening;
-  for (const std::string& line : Lines(chain_->lab.Output(chain_->target, "ss -Htln"))) {
-    const std::vector<std::string> words = Words(line);
-    if (words.size() >= 4) listening.push_back(words[3].substr(words[3].rfind(':') + 1));
-  }
+  std::vector<std::string> listening = ListeningPorts(chain_->lab, chain_->target, "-Htln");
   std::sort(listening.begin(), listening.end());
   ASSERT_EQ(listening, (std::vector<std::string>{"21", "25"}));
 
@@ -490,12 +498,7 @@ TEST_F(ChainDesktop, IPv6NameLookupAndUdpServiceSearch) {
   session_->ClickStartStop();
   log = session_->WaitAndExport(Mode::ServiceSearch);
   Picture(*session_, "mode-service-search-ipv6.png");
-  std::vector<std::string> listening;
-  for (const std::string& line : Lines(chain_->lab.Output(chain_->target, "ss -Huln"))) {
-    const std::vector<std::string> words = Words(line);
-    if (words.size() >= 4) listening.push_back(words[3].substr(words[3].rfind(':') + 1));
-  }
-  ASSERT_EQ(listening, (std::vector<std::string>{"53"}));
+  ASSERT_EQ(ListeningPorts(chain_->lab, chain_->target, "-Huln"), (std::vector<std::string>{"53"}));
   // The log keeps the order in which the probes ended.
   Rows rows = log.rows;
   std::sort(rows.begin(), rows.end(),
