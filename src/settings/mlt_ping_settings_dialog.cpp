@@ -12,7 +12,7 @@ using namespace mlt_ping_settings;
 MltPingSettingsDialog::MltPingSettingsDialog(const SettingsStore& store, HelpRequest help,
                                              QWidget* parent)
     : SettingsDialog(store, kTemplate, QStringLiteral("ホスト検索 動作設定"),
-                     203, 119, std::move(help), parent) {
+                     203, 135, std::move(help), parent) {
   timeout_ = AddField(1011, {62, 11, 25, 12}, 1012, {89, 11, 18, 12}, kTimeout,
                       DefaultSpinAccel());
   hostNetwork_ = AddRadio(1041, QStringLiteral("指定したホストが属するネットワーク"), {15, 43, 123, 9});
@@ -24,6 +24,7 @@ MltPingSettingsDialog::MltPingSettingsDialog(const SettingsStore& store, HelpReq
   hideTimeouts_ = AddCheckBox(1030, QStringLiteral("タイムアウトは表示しない"), {10, 76, 124, 10});
   hideErrors_ = AddCheckBox(1029, QStringLiteral("エラー応答は表示しない"), {10, 89, 124, 10});
   nsLookup_ = AddCheckBox(1028, QStringLiteral("ホスト名の表示 （NS Lookup 実行)"), {10, 102, 124, 10});
+  AddAddressFamilyRow(kAddressFamily, {0, 118, 57, 8}, {62, 116, 64, 12});
   AddStandardButtons({152, 10, 40, 14}, {152, 30, 40, 14}, {152, 50, 40, 14}, {152, 70, 40, 14});
   AddLabel(0, QStringLiteral("タイムアウト ："), Qt::AlignRight, {0, 13, 57, 8});
   AddLabel(0, QStringLiteral("秒"), Qt::AlignLeft, {109, 14, 11, 8});

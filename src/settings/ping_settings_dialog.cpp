@@ -10,7 +10,7 @@ using namespace ping_settings;
 PingSettingsDialog::PingSettingsDialog(const SettingsStore& store, HelpRequest help,
                                        QWidget* parent)
     : SettingsDialog(store, kTemplate, QStringLiteral("接続テスト 動作設定"),
-                     195, 113, std::move(help), parent) {
+                     195, 129, std::move(help), parent) {
   testCount_ = AddField(1009, {62, 11, 25, 12}, 1010, {89, 11, 18, 12}, kTestCount,
                         {{0, 1}, {1, 10}, {2, 50}, {3, 100}});
   testDelay_ = AddField(1019, {62, 27, 25, 12}, 1020, {89, 27, 18, 12}, kTestDelay,
@@ -21,6 +21,7 @@ PingSettingsDialog::PingSettingsDialog(const SettingsStore& store, HelpRequest h
   packetSize_ = AddField(1017, {62, 75, 25, 12}, 1018, {89, 75, 18, 12}, kPacketSize,
                          {{0, 4}, {1, 8}, {2, 16}, {3, 64}});
   nsLookup_ = AddCheckBox(1028, QStringLiteral("ホスト名の表示 （NS Lookup 実行)"), {10, 96, 124, 10});
+  AddAddressFamilyRow(kAddressFamily, {4, 112, 53, 8}, {62, 110, 64, 12});
   AddStandardButtons({145, 10, 40, 14}, {145, 30, 40, 14}, {145, 50, 40, 14}, {145, 70, 40, 14});
 
   const Qt::Alignment right = Qt::AlignRight, left = Qt::AlignLeft;

@@ -27,7 +27,7 @@ bool StoredCheck(int value) { return value == 1 || value == 2; }
 PortScanSettingsDialog::PortScanSettingsDialog(const SettingsStore& store, HelpRequest help,
                                                QWidget* parent)
     : SettingsDialog(store, kTemplate,
-                     QStringLiteral("サービス検索 動作設定"), 203, 178, std::move(help), parent) {
+                     QStringLiteral("サービス検索 動作設定"), 203, 194, std::move(help), parent) {
   using Sync = NumericField::TextSync;
   startPort_ = AddField(1049, {68, 11, 25, 12}, 1050, {95, 11, 18, 12},
                         PortToPosition(kStartPort.minimum), PortToPosition(kStartPort.maximum),
@@ -46,6 +46,8 @@ PortScanSettingsDialog::PortScanSettingsDialog(const SettingsStore& store, HelpR
   protocol->addButton(udp_);
   onlyKnownPort_ = AddCheckBox(
       1029, QStringLiteral("サービス名の照会で名前が判明したポートだけを調べる"), {9, 146, 189, 10});
+  // Below the last row, lined up with the other list.
+  AddAddressFamilyRow(kAddressFamily, {3, 178, 84, 8}, {91, 176, 64, 12});
   AddStandardButtons({152, 10, 40, 14}, {152, 30, 40, 14}, {152, 50, 40, 14}, {152, 70, 40, 14});
 
   const Qt::Alignment right = Qt::AlignRight, left = Qt::AlignLeft;
@@ -91,8 +93,7 @@ PortScanSettingsDialog::~PortScanSettingsDialog() {
 }
 
 void PortScanSettingsDialog::Load() {
-  const int inquiry = ReadKey(kInquiryType);
-  inquiryType_->setCurrentIndex(inquiry >= 0 && inquiry < inquiryType_->count() ? inquiry : -1);
+  ShowStored(*inquiryType_, ReadKey(kInquiryType));
   onlyKnownPort_->setChecked(StoredCheck(ReadKey(kOnlyKnownPort)));
   errorDisplay_->setChecked(StoredCheck(ReadKey(kErrorDisplay)));
   dummyData_->setChecked(StoredCheck(ReadKey(kUdpDataSize)));

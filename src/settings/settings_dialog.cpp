@@ -122,7 +122,7 @@ void SettingsDialog::AddStandardButtons(QRect okDu, QRect cancelDu, QRect defaul
   };
   const auto addDefaults = [&] {
     connect(AddButton(10, QStringLiteral("標準設定"), defaultsDu), &QPushButton::clicked, this,
-            [this] { RestoreDefaults(); });
+            &SettingsDialog::ShowDefaults);
   };
   if (order == ButtonOrder::DefaultsFirst) {
     addDefaults();
@@ -135,13 +135,42 @@ void SettingsDialog::AddStandardButtons(QRect okDu, QRect cancelDu, QRect defaul
           &SettingsDialog::RequestHelp);
 }
 
+void SettingsDialog::AddAddressFamilyRow(const SettingKey& key, QRect labelDu, QRect listDu) {
+  // In the order of the key's values.
+  family_ = AddList(kAddressFamilyId,
+                    {QStringLiteral("IPv4 優先"), QStringLiteral("IPv6 優先"),
+                     QStringLiteral("IPv4 のみ"), QStringLiteral("IPv6 のみ")},
+                    listDu);
+  AddLabel(kAddressFamilyId, QStringLiteral("IP バージョン ："), Qt::AlignRight, labelDu);
+  familyKey_ = &key;
+  ShowStored(*family_, ReadKey(key));
+}
+
 void SettingsDialog::ShowStored(NumericField& field, int value) {
   field.SetPosition(value);
   field.SetText(QString::number(value));
 }
 
+void SettingsDialog::ShowStored(QComboBox& list, int index) {
+  list.setCurrentIndex(index >= 0 && index < list.count() ? index : -1);
+}
+
+void SettingsDialog::ShowDefaults() {
+  RestoreDefaults();
+  if (family_ != nullptr) family_->setCurrentIndex(familyKey_->defaultValue);
+}
+
+void SettingsDialog::WriteKey(const SettingKey& key, int value) {
+  section_ = key.section;
+  pending_.emplace_back(std::string(key.key), std::to_string(value));
+}
+
 void SettingsDialog::accept() {
+  pending_.clear();
   Save();
+  if (family_ != nullptr) WriteKey(*familyKey_, family_->currentIndex());
+  if (!pending_.empty()) store_.WriteStrings(section_, pending_);
+  pending_.clear();
   QDialog::accept();
 }
 

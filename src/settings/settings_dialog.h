@@ -9,6 +9,8 @@
 
 #include <QDialog>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 class QCheckBox;
@@ -29,6 +31,8 @@ class SettingsDialog : public QDialog {
 
  public:
   int HelpTopic() const { return kDialogHelpBase + templateNumber_; }
+  // The address family list and its label: "list1060", "label1060".
+  static constexpr int kAddressFamilyId = 1060;
 
   void accept() override;
 
@@ -37,7 +41,9 @@ class SettingsDialog : public QDialog {
                  int widthDu, int heightDu, HelpRequest help, QWidget* parent);
 
   int ReadKey(const SettingKey& key) const { return store_.Read(key); }
-  void WriteKey(const SettingKey& key, int value) const { store_.Write(key, value); }
+  // Kept until OK has gathered every key, which then go into the file in
+  // one rewrite: a failure or crash never leaves half a section saved.
+  void WriteKey(const SettingKey& key, int value);
 
   NumericField* AddField(int editId, QRect editDu, int spinId, QRect spinDu, int min, int max,
                          std::vector<SpinAccel> accel,
@@ -58,6 +64,11 @@ class SettingsDialog : public QDialog {
   QComboBox* AddList(int id, const QStringList& entries, QRect du);
   QGroupBox* AddGroup(const QString& title, QRect du);
   QPushButton* AddButton(int id, const QString& text, QRect du);
+  // The labelled list of which family a host name resolves to, for the
+  // section's `key`, shown as stored. It is set to its default with the
+  // other controls and saved after them; the caller places it where Tab
+  // reaches it.
+  void AddAddressFamilyRow(const SettingKey& key, QRect labelDu, QRect listDu);
   // Layouts differ in whether the defaults button comes before cancel.
   enum class ButtonOrder { CancelFirst, DefaultsFirst };
   // OK, cancel, defaults and help, at their places in the layout and in its
@@ -68,6 +79,8 @@ class SettingsDialog : public QDialog {
   // Shows a stored value: the spin goes to the nearest bound at once, the
   // edit box shows the number as stored until the user corrects it.
   static void ShowStored(NumericField& field, int value);
+  // Selects a stored index; one the list does not have selects nothing.
+  static void ShowStored(QComboBox& list, int index);
 
   virtual void RestoreDefaults() = 0;
   // Writes every key of the section, changed or not.
@@ -79,11 +92,16 @@ class SettingsDialog : public QDialog {
  private:
   QRect Pixels(QRect du) const { return units_.Rect(du.x(), du.y(), du.width(), du.height()); }
   void RequestHelp();
+  void ShowDefaults();
 
   const SettingsStore& store_;
   int templateNumber_;
   HelpRequest help_;
   DialogUnits units_;
+  const SettingKey* familyKey_ = nullptr;
+  QComboBox* family_ = nullptr;
+  std::string_view section_;
+  std::vector<std::pair<std::string, std::string>> pending_;
 };
 
 }  // namespace vireo

@@ -20,7 +20,7 @@ const std::vector<SpinAccel> kHopAccel = {{0, 1}, {1, 5}, {2, 10}};
 TrouteSettingsDialog::TrouteSettingsDialog(const SettingsStore& store, HelpRequest help,
                                            QWidget* parent)
     : SettingsDialog(store, kTemplate, QStringLiteral("ルート追跡 動作設定"),
-                     239, 135, std::move(help), parent) {
+                     239, 151, std::move(help), parent) {
   startHop_ = AddField(1022, {62, 11, 25, 12}, 1025, {89, 11, 18, 12}, kStartHop, kHopAccel);
   maxHop_ = AddField(1023, {62, 27, 25, 12}, 1026, {89, 27, 18, 12}, kMaxHop, kHopAccel);
   timeout_ = AddField(1011, {62, 43, 25, 12}, 1012, {89, 43, 18, 12}, kTimeout,
@@ -29,6 +29,7 @@ TrouteSettingsDialog::TrouteSettingsDialog(const SettingsStore& store, HelpReque
   // is one edit line high.
   protocol_ = AddList(1021, {kIcmpEntry, kUdpEntry}, {46, 74, 174, 12});
   nsLookup_ = AddCheckBox(1028, QStringLiteral("ホスト名の表示 （NS Lookup 実行)"), {11, 119, 124, 10});
+  AddAddressFamilyRow(kAddressFamily, {0, 135, 57, 8}, {62, 133, 64, 12});
   AddStandardButtons({143, 10, 40, 14}, {143, 30, 40, 14}, {191, 10, 40, 14}, {191, 30, 40, 14},
                      ButtonOrder::DefaultsFirst);
 
@@ -52,8 +53,7 @@ void TrouteSettingsDialog::Load() {
   ShowStored(*startHop_, ReadKey(kStartHop));
   ShowStored(*maxHop_, ReadKey(kMaxHop));
   ShowStored(*timeout_, ReadKey(kTimeout));
-  const int protocol = ReadKey(kProtocol);
-  protocol_->setCurrentIndex(protocol >= 0 && protocol < protocol_->count() ? protocol : -1);
+  ShowStored(*protocol_, ReadKey(kProtocol));
   ShowRetryProtocol();
   nsLookup_->setChecked(ReadKey(kNsLookup) != 0);
 }

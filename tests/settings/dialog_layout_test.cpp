@@ -55,33 +55,34 @@ using DialogLayoutTest = DialogTest;
 TEST_F(DialogLayoutTest, EachDialogShowsItsLayoutsCaptionsSizeAndSpinSteps) {
   const QStringList buttons = {"OK", "キャンセル", "標準設定", "ヘルプ"};
   const QString nsLookup = QStringLiteral("ホスト名の表示 （NS Lookup 実行)");
+  const QString family = QStringLiteral("IP バージョン ：");
   const Steps fallback = {{0, 1}, {2, 5}, {5, 20}};  // seconds held: step
   const Steps counts = {{0, 1}, {1, 10}, {2, 50}, {3, 100}};
   const Steps delays = {{0, 1}, {1, 100}, {2, 500}};
   const Steps hops = {{0, 1}, {1, 5}, {2, 10}};
   const DialogCase cases[] = {
-      {"ping", [this] { return std::unique_ptr<SettingsDialog>(Open<PingSettingsDialog>()); }, 195, 113,
+      {"ping", [this] { return std::unique_ptr<SettingsDialog>(Open<PingSettingsDialog>()); }, 195, 129,
        QStringList{"タイムアウト ：", "テスト回数 ：", "ＴＴＬ ：", "データサイズ ：", "テスト間隔 ：",
-                   "バイト", "ホップ", "ミリ秒", "秒", "回", nsLookup} + buttons,
+                   "バイト", "ホップ", "ミリ秒", "秒", "回", nsLookup, family} + buttons,
        {{1010, counts}, {1020, delays}, {1012, fallback}, {1014, fallback},
         {1018, {{0, 4}, {1, 8}, {2, 16}, {3, 64}}}}},
       {"route trace", [this] { return std::unique_ptr<SettingsDialog>(Open<TrouteSettingsDialog>()); },
-       239, 135,
+       239, 151,
        QStringList{"タイムアウト ：", "開始ホップ ：", "最大ホップ数 ：", "ホップ", "秒", "標準 ：",
-                   "使用プロトコル", "再試行 ：", nsLookup} + buttons,
+                   "使用プロトコル", "再試行 ：", nsLookup, family} + buttons,
        {{1025, hops}, {1026, hops}, {1012, fallback}}},
       {"host search", [this] { return std::unique_ptr<SettingsDialog>(Open<MltPingSettingsDialog>()); },
-       203, 119,
+       203, 135,
        QStringList{"タイムアウト ：", "秒", "ネットワーク指定方法", "指定したホストが属するネットワーク",
                    "直接ネットワークアドレスを指定する", "タイムアウトは表示しない",
-                   "エラー応答は表示しない", nsLookup} + buttons,
+                   "エラー応答は表示しない", nsLookup, family} + buttons,
        {{1012, fallback}}},
       {"service search",
-       [this] { return std::unique_ptr<SettingsDialog>(Open<PortScanSettingsDialog>()); }, 203, 178,
+       [this] { return std::unique_ptr<SettingsDialog>(Open<PortScanSettingsDialog>()); }, 203, 194,
        QStringList{"開始ポート番号 ：", "終了ポート番号 ：", "テスト間隔 ：", "ミリ秒", "タイムアウト ：",
                    "秒", "サービスプロトコル", "ＴＣＰ", "ＵＤＰ",
                    "ＵＤＰダミーデータ（１バイト）を送信する", "サービス名の照会方法 ：",
-                   "サービス名の照会で名前が判明したポートだけを調べる", "エラーステータスも表示する"} +
+                   "サービス名の照会で名前が判明したポートだけを調べる", "エラーステータスも表示する", family} +
            buttons,
        {{1050, counts}, {1051, counts}, {1020, delays}, {1012, fallback}}},
   };

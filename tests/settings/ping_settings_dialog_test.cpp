@@ -82,7 +82,7 @@ TEST_F(PingSettingsDialogTest, OkWritesEveryKeyInOrder) {
   EXPECT_EQ(dialog->result(), QDialog::Accepted);
   EXPECT_EQ(FileText(),
             "[PingSettings]\nTestCount=10\nTestDelay=500\nTimeout=5\nTTL=128\nPacketSize=0\n"
-            "NS Lookup=0\n");
+            "NS Lookup=0\nAddressFamily=0\n");
 }
 
 TEST_F(PingSettingsDialogTest, EnterSavesTypedNumberInRangeAndKeepsTheLastPositionOtherwise) {
@@ -137,7 +137,7 @@ TEST_F(MltPingSettingsDialogTest, CheckBoxesSayWhatIsHiddenAndOkWritesInOrder) {
   Click(Button(dialog.get(), 1));
   EXPECT_EQ(FileText(),
             "[MltPingSettings]\nTimeout=5\nHostForm=1\nErrorDisplay=0\nTimeoutDisplay=1\n"
-            "NS Lookup=1\n");
+            "NS Lookup=1\nAddressFamily=0\n");
 }
 
 TEST_F(MltPingSettingsDialogTest, DirectNetworkFormIsSavedOnOkOnly) {

@@ -117,7 +117,8 @@ TEST_F(PortScanSettingsDialogTest, OkWritesEveryKeyInOrder) {
   Click(Button(dialog_.get(), 1));
   EXPECT_EQ(FileText(),
             "[PortScanSettings]\nTimeout=7\nTestDelay=200\nStartPort=1\nEndPort=255\n"
-            "TCP Mode=1\nOnlyKnownPort=0\nInquiryType=1\nErrorDisplay=0\nUDB DataSize=0\n");
+            "TCP Mode=1\nOnlyKnownPort=0\nInquiryType=1\nErrorDisplay=0\nUDB DataSize=0\n"
+            "AddressFamily=0\n");
 }
 
 TEST_F(PortScanSettingsDialogTest, EnterInAPortFieldStillKeepsTheSpan) {

@@ -10,6 +10,7 @@ add_executable(settings_dialog_tests
   ${CMAKE_CURRENT_LIST_DIR}/settings_launchers_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tab_order_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog_layout_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/address_family_row_test.cpp
 )
 target_link_libraries(settings_dialog_tests PRIVATE vireo_settings_dialogs Qt6::Test GTest::gtest)
 vireo_discover_tests(settings_dialog_tests

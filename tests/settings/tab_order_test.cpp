@@ -37,19 +37,19 @@ TEST_F(TabOrderTest, TabFollowsTheLayoutOrderOfEachDialog) {
   };
   const Case cases[] = {
       {"ping", [this] { return std::unique_ptr<SettingsDialog>(Open<PingSettingsDialog>()); },
-       {"edit1009", "edit1019", "edit1011", "edit1013", "edit1017", "check1028", "button1",
+       {"edit1009", "edit1019", "edit1011", "edit1013", "edit1017", "check1028", "list1060", "button1",
         "button2", "button10", "button57670"}},
       {"route trace",
        [this] { return std::unique_ptr<SettingsDialog>(Open<TrouteSettingsDialog>()); },
-       {"edit1022", "edit1023", "edit1011", "list1021", "check1028", "button1", "button10",
+       {"edit1022", "edit1023", "edit1011", "list1021", "check1028", "list1060", "button1", "button10",
         "button2", "button57670"}},
       {"host search",
        [this] { return std::unique_ptr<SettingsDialog>(Open<MltPingSettingsDialog>()); },
-       {"edit1011", "check1030", "check1029", "check1028", "button1", "button2", "button10",
-        "button57670"}},
+       {"edit1011", "check1030", "check1029", "check1028", "list1060", "button1", "button2",
+        "button10", "button57670"}},
       {"service search",
        [this] { return std::unique_ptr<SettingsDialog>(Open<PortScanSettingsDialog>()); },
-       {"edit1049", "edit1048", "edit1019", "edit1011", "check1029", "button1", "button2",
+       {"edit1049", "edit1048", "edit1019", "edit1011", "check1029", "list1060", "button1", "button2",
         "button10", "button57670", "list1010", "check1030", "check1031"}},
   };
   for (const Case& c : cases) {

@@ -47,7 +47,8 @@ TEST_F(TrouteSettingsDialogTest, StartHopAboveMaxHopIsSavedAsIsWithEveryKeyInOrd
   EXPECT_EQ(beeps_, 1);
   Click(Button(dialog.get(), 1));
   EXPECT_EQ(FileText(),
-            "[TrouteSettings]\nStartHop=200\nMaxHop=10\nTimeout=1\nProtocol=0\nNS Lookup=1\n");
+            "[TrouteSettings]\nStartHop=200\nMaxHop=10\nTimeout=1\nProtocol=0\nNS Lookup=1\n"
+            "AddressFamily=0\n");
 }
 
 }  // namespace
