@@ -1,7 +1,12 @@
 #include "ui/result_list_model.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <numeric>
+#include <string>
 
 #include "ui/cp932_text.h"
 #include "ui/mode_record.h"
@@ -15,27 +20,48 @@ struct SortKey {
   bool stored = false;
   long number = 0;
   QString text;
+  // An IPv6 address of an address column, by value; its zone, if any, is
+  // left to the text.
+  bool ipv6 = false;
+  std::array<unsigned char, 16> bytes{};
 };
 
-SortKey KeyOf(const ResultRow* row, int column) {
+// The address column holds IPv6 text with a ':', which no padded IPv4
+// address has.
+bool ReadIPv6(std::string_view text, std::array<unsigned char, 16>& bytes) {
+  if (text.find(':') == std::string_view::npos) return false;
+  const std::size_t first = text.find_first_not_of(' ');
+  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  const std::string address(text.substr(0, text.find('%')));
+  return inet_pton(AF_INET6, address.c_str(), bytes.data()) == 1;
+}
+
+SortKey KeyOf(const ResultRow* row, int column, bool addresses) {
   SortKey key;
   if (row == nullptr) return key;
   key.stored = true;
   if (column == 0) {
     key.number = LeadingNumber(StoredText(*row, 0));
   } else if (column > 0 && column < ResultRow::kColumnCount) {
-    key.text = Cp932ToQString(StoredText(*row, column));
+    const std::string_view text = StoredText(*row, column);
+    key.text = Cp932ToQString(text);
+    key.ipv6 = addresses && ReadIPv6(text, key.bytes);
   }
   return key;
 }
 
+// Padded IPv4 addresses compare as text, which is their numeric order;
+// IPv6 ones by value after them, and rows without an address as text.
 int CompareKeys(const SortKey& a, const SortKey& b, int column, bool descending) {
   if (!a.stored || !b.stored) return 0;
   int result = 0;
   if (column == 0) {
     result = a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+  } else if (a.ipv6 != b.ipv6) {
+    result = a.ipv6 ? 1 : -1;
   } else if (column > 0 && column < ResultRow::kColumnCount) {
-    result = QString::localeAwareCompare(a.text, b.text);
+    if (a.ipv6) result = std::memcmp(a.bytes.data(), b.bytes.data(), a.bytes.size());
+    if (result == 0) result = QString::localeAwareCompare(a.text, b.text);
   }
   return descending ? -result : result;
 }
@@ -51,8 +77,9 @@ long LeadingNumber(std::string_view text) {
   return value;
 }
 
-int CompareRows(const ResultRow* a, const ResultRow* b, int column, bool descending) {
-  return CompareKeys(KeyOf(a, column), KeyOf(b, column), column, descending);
+int CompareRows(const ResultRow* a, const ResultRow* b, int column, bool descending,
+                bool addresses) {
+  return CompareKeys(KeyOf(a, column, addresses), KeyOf(b, column, addresses), column, descending);
 }
 
 ResultListModel::ResultListModel(QObject* parent) : QAbstractTableModel(parent) {
@@ -96,7 +123,9 @@ void ResultListModel::Sort(int column, bool descending) {
   const int count = RowCount();
   std::vector<SortKey> keys;
   keys.reserve(count);
-  for (const Item& item : items_) keys.push_back(KeyOf(item.entry, column));
+  const bool addresses =
+      column >= 0 && column < static_cast<int>(columns_.size()) && columns_[column].addresses;
+  for (const Item& item : items_) keys.push_back(KeyOf(item.entry, column, addresses));
   std::vector<int> order(count);
   std::iota(order.begin(), order.end(), 0);
   // A merge sort stays within bounds even though rows missing from the store

@@ -20,8 +20,10 @@ long LeadingNumber(std::string_view text);
 
 // Sort comparison of two store entries: negative, zero or positive. A row
 // missing from the store (null) compares equal to every row. Column 0 is
-// numeric, columns 1-5 compare their Unicode texts locale-aware.
-int CompareRows(const ResultRow* a, const ResultRow* b, int column, bool descending);
+// numeric, columns 1-5 compare their Unicode texts locale-aware; in a column
+// of `addresses`, IPv6 addresses follow all other texts, in address order.
+int CompareRows(const ResultRow* a, const ResultRow* b, int column, bool descending,
+                bool addresses = false);
 
 class ResultListModel : public QAbstractTableModel {
   Q_OBJECT

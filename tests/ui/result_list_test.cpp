@@ -107,6 +107,32 @@ TEST_F(ResultListTest, NameLookupIgnoresItsEmptyFirstColumnAndSortsAddresses) {
   EXPECT_EQ(Column(1), (Texts{" 10.  0.  0.  2", "192.168.  1. 10"}));
 }
 
+TEST_F(ResultListTest, AddressColumnPutsIPv6AfterIPv4InAddressOrder) {
+  SwitchTo(kRouteTrace);
+  // Arrival order; a timed-out hop has no address.
+  const char* addresses[] = {"2001:db8::10", "192.168.  1.  9", "fe80::1%lo", "", "2001:db8::9",
+                             " 10.  0.  0.  2", "::1", "2001:db8:0:1::", "192.168.  1. 10"};
+  int hop = 1;
+  for (const char* address : addresses) {
+    list.AppendRow(MakeRow(2, {std::to_string(hop++).c_str(), address, "", "", ""}), kRouteTrace);
+  }
+  const Texts ascending = {"",           " 10.  0.  0.  2", "192.168.  1.  9",
+                           "192.168.  1. 10", "::1",          "2001:db8::9",
+                           "2001:db8::10",    "2001:db8:0:1::", "fe80::1%lo"};
+  list.SortRows(1);
+  EXPECT_EQ(Column(1), ascending);
+  list.SortRows(1);
+  EXPECT_EQ(Column(1), Texts(ascending.rbegin(), ascending.rend()));
+
+  // A column of names is no address column, colons or not.
+  SwitchTo(kServiceSearch);
+  for (const char* name : {"b::2", "a::10", "a::9"}) {
+    list.AppendRow(MakeRow(8, {"1", name, "", ""}), kServiceSearch);
+  }
+  list.SortRows(1);
+  EXPECT_EQ(Column(1), (Texts{"a::10", "a::9", "b::2"}));
+}
+
 TEST_F(ResultListTest, TextColumnsCompareTheirUnicodeForm) {
   SwitchTo(kServiceSearch);
   list.AppendRow(MakeRow(8, {"80", "http", "", "TCP 接続可"}), kServiceSearch);
