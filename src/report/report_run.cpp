@@ -119,7 +119,7 @@ std::optional<std::string> PrepareRun(const ReportOptions& options, SettingsStor
     settings.OverrideForReading(port_scan_settings::kEndPort, std::to_string(*options.endPort));
   }
   if (options.udp) settings.OverrideForReading(port_scan_settings::kTcpMode, "0");
-  if (const SettingKey* key = AddressFamilyKeyFor(options.mode); key && options.family) {
+  if (const SettingKey* key = RecordOf(options.mode).addressFamily; key && options.family) {
     settings.OverrideForReading(*key, std::to_string(static_cast<int>(*options.family)));
   }
   if (RecordOf(options.mode).maskInput && !options.subnetMask &&

@@ -26,19 +26,9 @@ std::vector<NamedValue> SettingsUsed(ToolMode mode, const SettingsStore& setting
   return used;
 }
 
-const SettingKey* AddressFamilyKeyFor(ToolMode mode) {
-  switch (mode) {
-    case kConnectionTest: return &ping_settings::kAddressFamily;
-    case kHostSearch: return &mlt_ping_settings::kAddressFamily;
-    case kRouteTrace: return &troute_settings::kAddressFamily;
-    case kServiceSearch: return &port_scan_settings::kAddressFamily;
-    case kNameLookup: break;
-  }
-  return nullptr;
-}
-
 AddressFamilyChoice AddressFamilyFor(ToolMode mode, const SettingsStore& settings) {
-  const SettingKey* key = AddressFamilyKeyFor(mode);
+  const ModeRecord* record = FindModeRecord(mode);
+  const SettingKey* key = record != nullptr ? record->addressFamily : nullptr;
   if (key == nullptr) return AddressFamilyChoice::kIPv4First;
   return AddressFamilyFromSetting(settings.Read(*key));
 }

@@ -21,8 +21,6 @@ std::vector<NamedValue> SettingsUsed(ToolMode mode, const SettingsStore& setting
 // The family a host name resolves to in the mode (name lookup lists both,
 // IPv4 first).
 AddressFamilyChoice AddressFamilyFor(ToolMode mode, const SettingsStore& settings);
-// The mode's "AddressFamily" key; null for the name lookup.
-const SettingKey* AddressFamilyKeyFor(ToolMode mode);
 
 // The sockets the engines' probe layer opens for the mode in this process
 // (found by opening and closing them, as the run will; nothing is sent).

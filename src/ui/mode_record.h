@@ -75,6 +75,8 @@ struct ModeRecord {
   bool maskInput;       // the mask list, the network-address form and ADDRESS/PREFIX
   // The keys of its section, which its settings dialog edits; empty: no dialog.
   std::span<const SettingKey> settings;
+  // Its "AddressFamily" key among them; null: a name stands for both families.
+  const SettingKey* addressFamily = nullptr;
 
   // The result list.
   std::vector<ListColumn> columns;  // as many as the row texts it shows

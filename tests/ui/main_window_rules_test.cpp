@@ -166,6 +166,18 @@ TEST(ModeRecords, EachIsItsOwnAndReadsOnlyTheColumnsItShows) {
               1);
     for (const LogField& field : record.log.fields) EXPECT_LT(field.column, shown) << field.header;
     for (const ExportField& field : record.exportFields) EXPECT_LT(field.column, shown) << field.name;
+
+    // The family key is one of its section's, and every mode with a section
+    // has one.
+    if (record.settings.empty()) {
+      EXPECT_EQ(record.addressFamily, nullptr);
+    } else {
+      ASSERT_NE(record.addressFamily, nullptr);
+      EXPECT_EQ(record.addressFamily->key, "AddressFamily");
+      EXPECT_TRUE(std::ranges::any_of(record.settings, [&](const SettingKey& key) {
+        return key.section == record.addressFamily->section && key.key == "AddressFamily";
+      }));
+    }
   }
   EXPECT_EQ(FindModeRecord(static_cast<ToolMode>(0)), nullptr);
 }
