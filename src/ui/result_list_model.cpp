@@ -60,7 +60,10 @@ int CompareKeys(const SortKey& a, const SortKey& b, int column, bool descending)
   } else if (a.ipv6 != b.ipv6) {
     result = a.ipv6 ? 1 : -1;
   } else if (column > 0 && column < ResultRow::kColumnCount) {
-    if (a.ipv6) result = std::memcmp(a.bytes.data(), b.bytes.data(), a.bytes.size());
+    if (a.ipv6) {
+      const int order = std::memcmp(a.bytes.data(), b.bytes.data(), a.bytes.size());
+      result = (order > 0) - (order < 0);
+    }
     if (result == 0) result = QString::localeAwareCompare(a.text, b.text);
   }
   return descending ? -result : result;
