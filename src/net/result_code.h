@@ -18,6 +18,11 @@ inline constexpr int32_t kMaskDoesNotFitClass = 4102;  // class C with a shorter
 
 // The target is an IPv6 address and the mode probes IPv4 alone.
 inline constexpr int32_t kResultNoIPv6 = 4103;
+// The host search in IPv6: a range beyond /120, a range without its prefix,
+// and a link-local multicast group without the interface to send it on.
+inline constexpr int32_t kIPv6RangeTooLarge = 4104;
+inline constexpr int32_t kIPv6PrefixMissing = 4105;
+inline constexpr int32_t kNoInterfaceForGroup = 4106;
 inline constexpr int32_t kResultThreadStartFailed = 9997;
 inline constexpr int32_t kResultGeneralError = 9998;
 inline constexpr int32_t kResultOutOfMemory = 9999;

@@ -8,11 +8,12 @@
 namespace vireo {
 
 ProbeLedger::ProbeLedger(int32_t probeTotal, int32_t intervalMs, int32_t timeoutMs,
-                         PingReplyQueue& queue)
+                         PingReplyQueue& queue, bool everyAnswer)
     : total_(std::max(probeTotal, 0)),
       intervalMs_(intervalMs),
       timeoutMs_(timeoutMs),
       queue_(queue),
+      everyAnswer_(everyAnswer),
       slots_(static_cast<std::size_t>(total_)),
       answerCounts_(static_cast<std::size_t>(total_), 0) {}
 
@@ -42,8 +43,10 @@ ProbeLedger::Outcome ProbeLedger::Accept(uint32_t receiveTick, const ProbeReply&
 ProbeLedger::Outcome ProbeLedger::RetireOldest(uint32_t now) {
   if (oldest_ >= sent_) return Outcome::kNothing;
   const std::size_t i = static_cast<std::size_t>(oldest_);
-  if (answerCounts_[i] == 0) {
+  if (answerCounts_[i] == 0 || everyAnswer_) {
     if (!TimedOut(slots_[i].sendTick, now, timeoutMs_)) return Outcome::kNothing;
+  }
+  if (answerCounts_[i] == 0) {
     ProbeReply timeout;
     timeout.type = kTimeoutEntry;
     timeout.sequence = static_cast<uint16_t>(oldest_);
@@ -62,7 +65,7 @@ int32_t ProbeLedger::MillisecondsToNextEvent(uint32_t now) const {
   if (!AllSent()) consider(sent_ == 0 ? 0 : TicksBetween(now, nextSendTick_));
   if (oldest_ < sent_) {
     const std::size_t i = static_cast<std::size_t>(oldest_);
-    if (answerCounts_[i] > 0) {
+    if (answerCounts_[i] > 0 && !everyAnswer_) {
       consider(0);
     } else {
       consider(static_cast<int64_t>(timeoutMs_) - TicksBetween(slots_[i].sendTick, now));

@@ -22,8 +22,11 @@ class ProbeLedger {
   enum class Outcome { kNothing, kQueued, kDropped, kRetired, kOutOfMemory };
 
   // Sizes every per-probe array up front; throws std::bad_alloc when it
-  // cannot. A total of 0 or less means no probe at all.
-  ProbeLedger(int32_t probeTotal, int32_t intervalMs, int32_t timeoutMs, PingReplyQueue& queue);
+  // cannot. A total of 0 or less means no probe at all. With everyAnswer a
+  // probe stays open until its timeout, whatever answered it: a request to a
+  // group is answered by each of its members.
+  ProbeLedger(int32_t probeTotal, int32_t intervalMs, int32_t timeoutMs, PingReplyQueue& queue,
+              bool everyAnswer = false);
 
   int32_t Total() const { return total_; }
   int32_t Sent() const { return sent_; }
@@ -41,8 +44,9 @@ class ProbeLedger {
   // before s timed out; anything else is dropped.
   Outcome Accept(uint32_t receiveTick, const ProbeReply& reply);
 
-  // Retires at most the oldest open probe: answered, or timed out (which
-  // queues a timeout entry). Later probes wait their turn even when late.
+  // Retires at most the oldest open probe: answered (with everyAnswer, only
+  // once its time is up), or timed out unanswered (which queues a timeout
+  // entry). Later probes wait their turn even when late.
   Outcome RetireOldest(uint32_t now);
 
   // Milliseconds until a send or the oldest probe's timeout is due (0 when
@@ -57,6 +61,7 @@ class ProbeLedger {
   int32_t intervalMs_;
   int32_t timeoutMs_;
   PingReplyQueue& queue_;
+  bool everyAnswer_;
   std::vector<ProbeSlot> slots_;
   std::vector<uint16_t> answerCounts_;
   int32_t sent_ = 0;

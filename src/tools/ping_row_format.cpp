@@ -18,11 +18,13 @@ std::string Printed(const char* format, unsigned value) {
 
 }  // namespace
 
+std::string PingNumberText(int32_t number) { return Printed("%5u", static_cast<unsigned>(number)); }
+
 std::optional<PingRow> FormatPingRow(const TimedReply& entry, const ProbeSlot& slot,
                                      const PingDisplay& display) {
   const ProbeReply& reply = entry.reply;
   PingRow row;
-  row.number = Printed("%5u", static_cast<unsigned>(reply.sequence) + 1u);
+  row.number = PingNumberText(reply.sequence + 1);
 
   if (reply.type == kTimeoutEntry) {
     if (!display.showTimeouts) return std::nullopt;
@@ -31,7 +33,9 @@ std::optional<PingRow> FormatPingRow(const TimedReply& entry, const ProbeSlot& s
     return row;
   }
 
-  if (reply.type == kIcmpEchoReply && reply.responder == slot.destination) {
+  // A request to a group is answered by its members, each from its own address.
+  const bool fromProbed = reply.responder == slot.destination || slot.destination.IsMulticast();
+  if (reply.type == kIcmpEchoReply && fromProbed) {
     row.state = kRowOk;
     row.status = kPingOkText;
   } else if (!display.showErrors) {

@@ -33,6 +33,9 @@ struct PingRow {
   int64_t rttMicroseconds = kNoRoundTrip;  // what `time` shows, in microseconds
 };
 
+// The "No" column's text of a number: "%5u".
+std::string PingNumberText(int32_t number);
+
 // The row for one queue entry, or nothing when the display flags hide it.
 // `slot` is the slot of the probe the entry answers.
 std::optional<PingRow> FormatPingRow(const TimedReply& entry, const ProbeSlot& slot,

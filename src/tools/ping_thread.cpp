@@ -12,9 +12,11 @@
 #include "net/result_code.h"
 #include "net/socket_error.h"
 #include "net/tick_clock.h"
+#include "tools/ipv6_range.h"
 #include "tools/mask_query.h"
 #include "tools/subnet_plan.h"
 #include "workers/probe_total.h"
+#include "workers/row_state.h"
 #include "workers/worker_thread.h"
 
 namespace vireo {
@@ -67,21 +69,34 @@ int32_t PingThread::PrepareHostSearch() {
   using namespace mlt_ping_settings;
   // "ADDRESS/PREFIX": the prefix is the mask of this run, whatever the list says.
   std::string host = hostText_;
-  SubnetRequest request{subnetMask_};
-  if (std::optional<SlashForm> form = SplitSlashForm(hostText_)) {
-    host = std::move(form->host);
-    request = {TypedPrefixMask(form->prefix), true};
+  std::optional<std::string> prefixText;
+  if (const std::size_t slash = hostText_.find('/'); slash != std::string::npos) {
+    host = hostText_.substr(0, slash);
+    prefixText = hostText_.substr(slash + 1);
   }
+  IpAddress target = IpAddress::FromIPv4(kInvalidAddress);
   if (host.empty()) {
-    target_ = kInvalidAddress;
   } else if (settings_.Read(kHostForm) == 0) {
-    // The network address itself: a dotted address only, never a lookup.
-    target_ = ParseDottedAddress(host);
-  } else if (!ResolveHostAddress(host, &target_,
+    // The network address itself: an address only, never a lookup.
+    if (const std::optional<std::string> literal = IPv6LiteralText(host)) {
+      target = IpAddress::Parse(*literal).value_or(IpAddress::FromIPv6({})).Unmapped();
+    } else {
+      target = IpAddress::FromIPv4(ParseDottedAddress(host));
+    }
+  } else if (!ResolveProbeTarget(host, &target,
                                  AddressFamilyFromSetting(settings_.Read(kAddressFamily)))) {
     return LastSocketError();
   }
+  if (target.IsIPv6()) {
+    return PrepareIPv6HostSearch(
+        target, prefixText ? std::optional<int>(ParseIPv6Prefix(*prefixText)) : std::nullopt);
+  }
+  target_ = target.ipv4();
 
+  SubnetRequest request{subnetMask_};
+  if (std::optional<SlashForm> form = SplitSlashForm(hostText_)) {
+    request = {TypedPrefixMask(form->prefix), true};
+  }
   const SubnetPlan plan = PlanSubnet(
       target_, request,
       [this](uint32_t target, uint32_t* mask) {
@@ -98,8 +113,34 @@ int32_t PingThread::PrepareHostSearch() {
     Owner()->PostToolStatus(ThreadId(), "サブネットマスク " + FormatDottedAddress(plan.mask) +
                                             " はインタフェース " + plan.interfaceName + " から");
   }
-
   run_.probeTotal = static_cast<int32_t>(plan.probeTotal);
+  ReadHostSearchSettings();
+  return 0;
+}
+
+// The mask list and the address mask query are IPv4's: an IPv6 range comes
+// with its prefix, a group with its interface.
+int32_t PingThread::PrepareIPv6HostSearch(const IpAddress& target, std::optional<int> prefix) {
+  ipv6_ = true;
+  ipv6Range_ = PlanIPv6Range(target, prefix, GroupInterface());
+  if (ipv6Range_.result != 0) return ipv6Range_.result;
+  run_.probeTotal = static_cast<int32_t>(ipv6Range_.probeTotal);
+  ReadHostSearchSettings();
+  if (ipv6Range_.group) {
+    // One row per member, numbered as they answer; nobody is known to be silent.
+    run_.intervalMs = kGroupEchoIntervalMs;
+    run_.display.showTimeouts = false;
+    ProbeTotal.store(0);
+  } else {
+    ProbeTotal.store(run_.probeTotal);
+  }
+  return 0;
+}
+
+uint32_t PingThread::GroupInterface() const { return 0; }
+
+void PingThread::ReadHostSearchSettings() {
+  using namespace mlt_ping_settings;
   run_.intervalMs = kHostSearchIntervalMs;
   run_.ttl = kHostSearchTtl;
   run_.payloadLength = 0;
@@ -107,11 +148,11 @@ int32_t PingThread::PrepareHostSearch() {
   run_.display.showErrors = settings_.Read(kErrorDisplay) != 0;
   run_.display.showTimeouts = settings_.Read(kTimeoutDisplay) != 0;
   run_.display.showNames = settings_.Read(kNsLookup) != 0;
-  return 0;
 }
 
 IpAddress PingThread::Destination(int32_t probe) const {
   if (!hostSearch_) return connectionTarget_;
+  if (ipv6_) return IPv6RangeDestination(ipv6Range_, static_cast<uint32_t>(probe));
   return SubnetDestination(target_, subnetMask_, static_cast<uint32_t>(probe));
 }
 
@@ -121,7 +162,7 @@ int32_t PingThread::Probe() {
   std::unique_ptr<WorkerThread> sendReceive;
   try {
     ledger_ = std::make_unique<ProbeLedger>(run_.probeTotal, run_.intervalMs, run_.timeoutMs,
-                                            queue_);
+                                            queue_, ipv6Range_.group);
     sendReceive = std::make_unique<WorkerThread>([this] { return SendReceive(); });
   } catch (const std::bad_alloc&) {
     return kResultOutOfMemory;
@@ -166,13 +207,20 @@ int32_t PingThread::Probe() {
 int32_t PingThread::FormatNextEntry() {
   if (formatted_ >= queue_.Count()) return 0;
   const TimedReply& entry = queue_.At(formatted_);
-  const std::optional<PingRow> row =
+  std::optional<PingRow> row =
       FormatPingRow(entry, ledger_->Slot(entry.reply.sequence), run_.display);
+  if (row && ipv6Range_.group && row->state == kRowOk) {
+    // Each member once, numbered in the order they first answered.
+    if (groupMembers_.insert(entry.reply.responder).second) {
+      row->number = PingNumberText(static_cast<int32_t>(groupMembers_.size()));
+      ProbeTotal.store(static_cast<int32_t>(groupMembers_.size()));
+    } else {
+      row.reset();
+    }
+  }
   if (row) {
     std::string name;
-    // Reverse lookups are IPv4 only for now: an IPv6 row keeps its name empty.
-    if (row->wantsName && entry.reply.responder.IsIPv4() &&
-        !LookupHostName(entry.reply.responder.ipv4(), &name)) {
+    if (row->wantsName && !LookupHostName(entry.reply.responder, &name)) {
       return LastSocketError();
     }
     if (!PostResultRow(row->state,
@@ -186,7 +234,8 @@ int32_t PingThread::FormatNextEntry() {
 }
 
 int32_t PingThread::SendReceive() {
-  // The chosen interface is an IPv4 address; IPv6 goes out where the routes say.
+  // The chosen interface is an IPv4 address; IPv6 goes out where the routes
+  // (or a scoped destination's zone) say.
   const IpAddress local = Destination(0).IsIPv6() ? IpAddress::FromIPv6({}) : IpAddress(interface_);
   if (const int32_t code = layer_->Open(ProbeUse::kEcho, local)) return code;
   SetLamp(kLampSend, true);

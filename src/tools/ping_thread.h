@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "net/probe_layer.h"
 #include "settings/settings_store.h"
+#include "tools/ipv6_range.h"
 #include "tools/ping_probe_ledger.h"
 #include "tools/ping_reply_queue.h"
 #include "tools/ping_row_format.h"
@@ -43,6 +46,11 @@ class PingThread : public CToolThread {
   // 0, or the code that ends the run.
   int32_t PrepareConnectionTest();
   int32_t PrepareHostSearch();
+  int32_t PrepareIPv6HostSearch(const IpAddress& target, std::optional<int> prefix);
+  // The interface a group typed without its zone is reached through: that
+  // of the chosen local address; 0 when none was chosen.
+  uint32_t GroupInterface() const;
+  void ReadHostSearchSettings();
   int32_t Probe();
   // Turns the next queue entry into a row (or drops it); 0 or the run's code.
   int32_t FormatNextEntry();
@@ -54,6 +62,11 @@ class PingThread : public CToolThread {
   SettingsStore settings_;
   std::string hostText_;
   uint32_t target_ = 0xFFFFFFFF;  // -1 until resolved
+  // The host search's IPv6 range or group, when the target is IPv6.
+  IPv6Range ipv6Range_;
+  bool ipv6_ = false;
+  // A group's members listed so far: each is listed once.
+  std::set<IpAddress> groupMembers_;
   // The connection test's target in either family (an IPv6 literal typed
   // as such, else target_).
   IpAddress connectionTarget_;

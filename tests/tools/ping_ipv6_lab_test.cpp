@@ -102,7 +102,7 @@ TEST(PingIPv6Lab, RowsShowWhatPingSixSeesWithTheSameRights) {
         EXPECT_EQ(run.states[i], c.state) << what;
         EXPECT_EQ(row[0], "    " + std::to_string(i + 1)) << what;
         EXPECT_EQ(row[1], c.address) << what;
-        EXPECT_EQ(row[2], "") << what << ": IPv6 names are not looked up";
+        EXPECT_EQ(row[2], "＜不明＞") << what << ": looked up under ip6.arpa, where the lab has no names";
         EXPECT_TRUE(std::regex_match(row[3], std::regex("^ *[0-9]+ms$"))) << what << row[3];
         EXPECT_EQ(row[4], c.ttlText) << what;
         EXPECT_EQ(row[5], c.status) << what;

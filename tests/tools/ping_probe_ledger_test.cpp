@@ -113,6 +113,36 @@ TEST(ProbeLedger, ASecondReplyToTheOldestProbeIsDropped) {
   EXPECT_EQ(Entries(queue), (std::vector<std::pair<int, int>>{{0, 0}}));
 }
 
+TEST(ProbeLedger, WithEveryAnswerAProbeTakesAnswersUntilItsTimeUp) {
+  PingReplyQueue queue;
+  ProbeLedger ledger(2, 1000, 3000, queue, true);
+  const uint32_t second = inet_addr("198.18.4.11");
+  const uint32_t third = inet_addr("198.18.4.12");
+  SendDue(ledger, 0);
+  EXPECT_EQ(ledger.Accept(5, EchoReply(0)), Outcome::kQueued);
+  EXPECT_EQ(ledger.MillisecondsToNextEvent(5), 995) << "the next send, not a retirement";
+  EXPECT_EQ(ledger.RetireOldest(5), Outcome::kNothing);
+  EXPECT_EQ(ledger.Accept(6, EchoReply(0, second)), Outcome::kQueued);
+  SendDue(ledger, 1000);
+  EXPECT_EQ(ledger.Accept(1004, EchoReply(1, second)), Outcome::kQueued);
+  EXPECT_EQ(ledger.Accept(2999, EchoReply(0, third)), Outcome::kQueued);
+  EXPECT_EQ(ledger.MillisecondsToNextEvent(2999), 1);
+  EXPECT_EQ(ledger.Accept(3000, EchoReply(0, third)), Outcome::kDropped);
+  EXPECT_EQ(ledger.RetireOldest(3000), Outcome::kRetired);
+  EXPECT_EQ(ledger.RetireOldest(3999), Outcome::kNothing);
+  EXPECT_EQ(ledger.RetireOldest(4000), Outcome::kRetired);
+  EXPECT_TRUE(ledger.AllRetired());
+  EXPECT_EQ(Entries(queue), (std::vector<std::pair<int, int>>{{0, 0}, {0, 0}, {1, 0}, {0, 0}}))
+      << "answered probes leave no timeout entry";
+
+  // An unanswered probe still leaves its timeout entry.
+  PingReplyQueue silentQueue;
+  ProbeLedger silent(1, 1000, 3000, silentQueue, true);
+  SendDue(silent, 0);
+  EXPECT_EQ(silent.RetireOldest(3000), Outcome::kRetired);
+  EXPECT_EQ(Entries(silentQueue), (std::vector<std::pair<int, int>>{{0, kTimeoutEntry}}));
+}
+
 TEST(ProbeLedger, LaterProbesAreAnsweredEarlyButRetiredOnlyInOrder) {
   PingReplyQueue queue;
   ProbeLedger ledger(3, 10, 1000, queue);

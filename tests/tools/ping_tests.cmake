@@ -4,6 +4,7 @@
 add_executable(ping_tests
   ${CMAKE_CURRENT_LIST_DIR}/ping_row_format_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/subnet_plan_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ipv6_range_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ping_probe_ledger_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ping_reply_queue_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ping_engine_test.cpp
@@ -19,6 +20,7 @@ if(TARGET vireo_lab)
     ${CMAKE_CURRENT_LIST_DIR}/ping_lab_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ping_host_search_lab_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ping_ipv6_lab_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ping_host_search_ipv6_lab_test.cpp
   )
   target_include_directories(ping_lab_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(ping_lab_tests PRIVATE vireo_ping vireo_lab vireo_test_support
