@@ -154,6 +154,7 @@ ReportRequest ParseReportArguments(const QStringList& arguments) {
     }
     options.host = target->host;
     options.subnetMask = target->mask;
+    options.prefixForEngine = target->prefixForEngine;
   }
 
   ReportRequest request;
@@ -175,7 +176,9 @@ Modes:
   ping       connection test: "TestCount" echo requests to TARGET
   hosts      host search: TARGET as ADDRESS/PREFIX or ADDRESS/MASK
              (198.18.67.0/24, 198.18.67.9/255.255.255.0); a bare TARGET asks
-             the network for the mask, as the window's automatic choice does
+             the network for the mask, as the window's automatic choice does;
+             IPv6: a range ADDRESS/120 to /128 (2001:db8::/120), or the
+             hosts answering a link's group (ff02::1%eth0)
   trace      route trace to TARGET
   lookup     name lookup of TARGET (a name, or an address in reverse)
   services   service search of TARGET's ports

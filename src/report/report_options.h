@@ -21,6 +21,7 @@ struct ReportOptions {
   std::string target;                  // TARGET as typed
   std::string host;                    // what the engine gets: TARGET without a host search's mask
   std::optional<uint32_t> subnetMask;  // hosts: the mask typed after the slash (network order)
+  bool prefixForEngine = false;        // hosts: TARGET goes whole to the engine, which judges its IPv6 prefix
   std::optional<int> count;            // ping: probes instead of the stored "TestCount"
   std::optional<int> startPort;        // services: the range instead of the stored one
   std::optional<int> endPort;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "net/ip_address.h"
 #include "net/ipv4_address.h"
 #include "net/local_interfaces.h"
 #include "net/result_code.h"
@@ -19,6 +20,7 @@
 #include "report/run_settings.h"
 #include "settings/setting_keys.h"
 #include "text/cp932.h"
+#include "tools/host_search_target.h"
 #include "text/string_table.h"
 #include "ui/log_layout.h"
 #include "ui/main_window_statistics.h"
@@ -122,13 +124,13 @@ std::optional<std::string> PrepareRun(const ReportOptions& options, SettingsStor
   if (const SettingKey* key = RecordOf(options.mode).addressFamily; key && options.family) {
     settings.OverrideForReading(*key, std::to_string(static_cast<int>(*options.family)));
   }
-  if (RecordOf(options.mode).maskInput && !options.subnetMask &&
-      settings.Read(mlt_ping_settings::kHostForm) == 0) {
+  if (RecordOf(options.mode).maskInput && !options.subnetMask && !options.prefixForEngine &&
+      !IPv6LiteralText(options.host) && settings.Read(mlt_ping_settings::kHostForm) == 0) {
     // The window asks for a mask in this form too; it has no automatic one.
     return "the stored host search takes the network address with its mask: ADDRESS/MASK";
   }
   parameters.mode = options.mode;
-  parameters.target = options.host;
+  parameters.target = options.prefixForEngine ? options.target : options.host;
   parameters.interfaceAddress = 0;
   parameters.subnetMask = options.subnetMask.value_or(0);
   if (!options.interface.empty()) {
@@ -193,7 +195,9 @@ int RunReport(const QStringList& arguments, SettingsStore settings, const ToolFa
   RunRecord run;
   run.mode = options.mode;
   run.target = options.target;
-  run.settings = SettingsUsed(options.mode, settings, parameters.subnetMask);
+  run.settings = SettingsUsed(options.mode, settings, parameters.subnetMask,
+                              RecordOf(options.mode).maskInput ? EngineMaskText(options.target)
+                                                               : std::nullopt);
   run.sockets = ProbeSocketsFor(options.mode, settings, parameters.interfaceAddress);
 
   // Stops arrive as signals read while waiting for the end; every thread

@@ -13,7 +13,8 @@
 namespace vireo {
 
 std::vector<NamedValue> SettingsUsed(ToolMode mode, const SettingsStore& settings,
-                                     uint32_t subnetMask) {
+                                     uint32_t subnetMask,
+                                     const std::optional<std::string>& maskText) {
   std::vector<NamedValue> used;
   const ModeRecord* record = FindModeRecord(mode);
   if (record == nullptr) return used;
@@ -21,7 +22,9 @@ std::vector<NamedValue> SettingsUsed(ToolMode mode, const SettingsStore& setting
     used.push_back({std::string(key.key), int64_t{settings.Read(key)}});
   }
   if (record->maskInput) {
-    used.push_back({"mask", subnetMask == 0 ? std::string("auto") : FormatDottedAddress(subnetMask)});
+    used.push_back({"mask", maskText                ? *maskText
+                            : subnetMask == 0 ? std::string("auto")
+                                              : FormatDottedAddress(subnetMask)});
   }
   return used;
 }

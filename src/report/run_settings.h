@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,11 @@ namespace vireo {
 
 // The mode's section as the run reads it (every key, the stored value or its
 // default); for the host search also "mask": the dotted mask the run was
-// given, or "auto" when it asks the network.
+// given, or "auto" when it asks the network; maskText instead when given
+// (an IPv6 run's prefix).
 std::vector<NamedValue> SettingsUsed(ToolMode mode, const SettingsStore& settings,
-                                     uint32_t subnetMask);
+                                     uint32_t subnetMask,
+                                     const std::optional<std::string>& maskText = std::nullopt);
 
 // The family a host name resolves to in the mode (name lookup lists both,
 // IPv4 first).

@@ -4,6 +4,9 @@
 
 #include <charconv>
 
+#include "net/ip_address.h"
+#include "tools/ipv6_range.h"
+
 namespace vireo {
 namespace {
 
@@ -44,6 +47,12 @@ std::optional<HostSearchTarget> ParseHostSearchTarget(std::string_view text) {
   const std::size_t slash = text.find('/');
   if (slash == std::string_view::npos) return HostSearchTarget{std::string(text), std::nullopt};
   const std::string_view maskText = text.substr(slash + 1);
+  const std::string_view host = text.substr(0, slash);
+  const bool dotted = host.find_first_not_of("0123456789.") == std::string_view::npos;
+  if (slash > 0 && (IPv6LiteralText(host) ||
+                    (!dotted && ParseIPv6Prefix(maskText) > 32))) {
+    return HostSearchTarget{std::string(host), std::nullopt, true};
+  }
   std::optional<uint32_t> mask;
   if (maskText.find('.') == std::string_view::npos) {
     if (const std::optional<int> length = WholeNumber(maskText, 32)) mask = PrefixMask(*length);
@@ -52,6 +61,13 @@ std::optional<HostSearchTarget> ParseHostSearchTarget(std::string_view text) {
   }
   if (!mask || slash == 0) return std::nullopt;
   return HostSearchTarget{std::string(text.substr(0, slash)), mask};
+}
+
+std::optional<std::string> EngineMaskText(std::string_view text) {
+  const std::optional<HostSearchTarget> target = ParseHostSearchTarget(text);
+  if (target && target->prefixForEngine) return std::string(text.substr(text.find('/')));
+  if (text.find('/') == std::string_view::npos && IPv6LiteralText(text)) return "none";
+  return std::nullopt;
 }
 
 }  // namespace vireo

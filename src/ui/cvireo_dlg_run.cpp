@@ -12,6 +12,7 @@
 #include "report/ping_summary.h"
 #include "report/run_settings.h"
 #include "settings/beep.h"
+#include "tools/host_search_target.h"
 #include "ui/cvireo_dlg.h"
 #include "ui/main_interface_combo.h"
 #include "ui/main_message.h"
@@ -169,8 +170,13 @@ void CVireoDlg::StartRun() {
   run_.target = parameters.target;
   // A typed prefix is the mask the sweep uses, whatever the list said.
   const bool prefixSetsMask = prefixed && prefixed->prefix >= 0;
-  run_.settings =
-      SettingsUsed(mode_, settings_, prefixSetsMask ? PrefixMask(prefixed->prefix) : parameters.subnetMask);
+  const std::optional<std::string> engineMask =
+      record.maskInput ? EngineMaskText(parameters.target) : std::nullopt;
+  // The mask list and its query are IPv4's.
+  runQueriesMask_ = runQueriesMask_ && !engineMask;
+  run_.settings = SettingsUsed(mode_, settings_,
+                               prefixSetsMask ? PrefixMask(prefixed->prefix) : parameters.subnetMask,
+                               engineMask);
   run_.sockets = ProbeSocketsFor(mode_, settings_, parameters.interfaceAddress);
   run_.sourceAddress = parameters.interfaceAddress;  // the choice; the route's at the end
   run_.started = TimestampNow();

@@ -358,6 +358,64 @@ TEST(ReportLab, HostSearchFindsWhatFpingFinds) {
   EXPECT_EQ(TextRows(text.out, {7, 20, 32, 10, 8, 0}, 3), Trimmed(window, 6));
 }
 
+TEST(ReportLab, IPv6HostSearchSweepsARangeListsAGroupAndRefusesA64) {
+  LAB_REQUIRE();
+  lab::LanLab lan(3);
+  const ReportProgram vireo({{"MltPingSettings", {{"Timeout", 1}, {"NS Lookup", 0}, {"ErrorDisplay", 0}}}});
+  // ::10 to ::13: three hosts and an empty address.
+  const std::vector<std::string> range = {"2001:db8:18:4::10", "2001:db8:18:4::11",
+                                          "2001:db8:18:4::12", "2001:db8:18:4::13"};
+  const auto csv = vireo.Run(lan.lab, lan.client, "--report hosts --format csv 2001:db8:18:4::12/126");
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  std::vector<std::string> ours;
+  for (const auto& record : ParseCsv(csv.out)) {
+    EXPECT_EQ(record.at("target"), "2001:db8:18:4::12/126");
+    EXPECT_EQ(record.at("mask"), "/126");
+    EXPECT_EQ(record.at("outcome"), "ok");
+    ours.push_back(record.at("address"));
+  }
+  std::string fpingArgs;
+  for (const std::string& address : range) fpingArgs += " " + address;
+  std::vector<std::string> fping;
+  std::istringstream lines(lan.lab.Output(lan.client, "fping -6 -a -q -r1 -t300" + fpingArgs + "; true"));
+  for (std::string line; std::getline(lines, line);) fping.push_back(line);
+  EXPECT_EQ(ours, fping);
+  EXPECT_EQ(ours, (std::vector<std::string>(range.begin(), range.begin() + 3)));
+
+  // The text is the window's log, its address column as wide as the longest address.
+  const Rows window = WindowRows(lan.lab, lan.client, vireo.Store(),
+                                 {kHostSearch, "2001:db8:18:4::12/126", 0, 0}, 3);
+  const auto text = vireo.Run(lan.lab, lan.client, "--report hosts 2001:db8:18:4::10/126");
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(TextRows(text.out, {7, 17 + 5, 32, 10, 8, 0}, 3), Trimmed(window, 6)) << text.out;
+  EXPECT_NE(text.out.find("Total 4"), std::string::npos) << text.out;
+
+  // The all-nodes group on the client's link: every host once, the client too.
+  const auto group = vireo.Run(lan.lab, lan.client, "--report hosts --format json ff02::1%eth0");
+  ASSERT_EQ(group.status, 0) << group.err;
+  const QJsonObject run = ParseJson(group.out);
+  std::set<std::string> members;
+  for (const auto& value : run["rows"].toArray()) {
+    const std::string address = value.toObject()["address"].toString().toStdString();
+    EXPECT_TRUE(address.starts_with("fe80::") && address.ends_with("%eth0")) << address;
+    members.insert(address);
+  }
+  EXPECT_EQ(members.size(), 4u) << group.out;
+  EXPECT_EQ(run["rows"].toArray().size(), 4) << "each member once";
+
+  const std::pair<std::string, std::string> refused[] = {
+      {"2001:db8:18:4::/64",
+       "IPv6 のアドレス範囲が大き過ぎます。\nプレフィックス長は /120 ～ /128 を指定してください。"},
+      {"ff02::1", "全ノードアドレスへの探索には、インタフェースを指定してください。\n"
+                  "インタフェース欄で選ぶか、ff02::1%eth0 のように入力してください。"},
+  };
+  for (const auto& [target, message] : refused) {
+    const auto failed = vireo.Run(lan.lab, lan.client, "--report hosts " + target);
+    EXPECT_EQ(failed.status, 1) << target;
+    EXPECT_EQ(failed.err, "vireo: " + message + "\n") << target;
+  }
+}
+
 TEST(ReportLab, RouteTraceHopsAreTraceroutes) {
   LAB_REQUIRE();
   lab::ChainLab chain;

@@ -112,6 +112,7 @@ TEST(HostSearchTarget, MaskAfterTheSlash) {
     const char* text;
     const char* host;  // null: refused
     const char* mask;  // null: no mask
+    bool prefixForEngine = false;
   };
   const Case cases[] = {
       {"198.18.4.9", "198.18.4.9", nullptr},
@@ -133,12 +134,21 @@ TEST(HostSearchTarget, MaskAfterTheSlash) {
       {"198.18.4.9/255.255.256.0", nullptr, nullptr},
       {"198.18.4.9/24/24", nullptr, nullptr},
       {"/24", nullptr, nullptr},
+      // An IPv6 range, and a name's prefix only IPv6 can have: the engine's.
+      {"2001:db8::1/120", "2001:db8::1", nullptr, true},
+      {"2001:db8::1/64", "2001:db8::1", nullptr, true},
+      {"fe80::1%eth0/126", "fe80::1%eth0", nullptr, true},
+      {"[2001:db8::1]/abc", "[2001:db8::1]", nullptr, true},
+      {"lab-host/120", "lab-host", nullptr, true},
+      {"lab-host/129", nullptr, nullptr},
+      {"198.18.4.9/120", nullptr, nullptr},
   };
   for (const Case& c : cases) {
     const std::optional<HostSearchTarget> target = ParseHostSearchTarget(c.text);
     ASSERT_EQ(target.has_value(), c.host != nullptr) << c.text;
     if (!target) continue;
     EXPECT_EQ(target->host, c.host) << c.text;
+    EXPECT_EQ(target->prefixForEngine, c.prefixForEngine) << c.text;
     if (c.mask == nullptr) {
       EXPECT_EQ(target->mask, std::nullopt) << c.text;
     } else {
