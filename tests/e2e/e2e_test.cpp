@@ -681,5 +681,61 @@ TEST(LanDesktop, HostSearchFindsEveryHostOfTheSubnet) {
   if (HasFailure()) std::cerr << "program output:\n" << session.ProgramOutput();
 }
 
+// An IPv6 range typed with its prefix, named under ip6.arpa, and the hosts
+// answering the link's all-nodes group, each once, as ping -6 sees them.
+TEST(LanDesktop, IPv6HostSearchSweepsARangeAndListsTheLinksGroup) {
+  DESKTOP_REQUIRE();
+  lab::LanLab lan(3);
+  std::string hosts = "127.0.0.1 localhost\n" + lan.clientAddress6 + " client.vireo.lab\n";
+  for (size_t i = 0; i < lan.hostAddresses6.size(); ++i) {
+    hosts += lan.hostAddresses6[i] + " lan" + std::to_string(i) + ".vireo.lab\n";
+  }
+  lan.lab.WriteEtcFile(lan.client, "hosts", hosts);
+  lan.lab.WriteEtcFile(lan.client, "resolv.conf", kResolvConf);
+  XDisplay display;
+  VireoSession session(lan.lab, lan.client, display, Settings());
+  session.Launch();
+  session.ChooseMode(Mode::HostSearch);
+  session.TypeTarget("2001:db8:18:4::10/124");
+  session.ClickStartStop();
+  LogTable log = session.WaitAndExport(Mode::HostSearch);
+  Picture(session, "mode-host-search-ipv6.png");
+  std::vector<std::string> addresses;
+  for (int k = 0; k < 16; ++k) {
+    char text[40];
+    std::snprintf(text, sizeof text, "2001:db8:18:4::%x", 0x10 + k);
+    addresses.push_back(text);
+  }
+  std::string fpingArgs;
+  for (const std::string& address : addresses) fpingArgs += " " + address;
+  const std::vector<std::string> alive =
+      Lines(lan.lab.Output(lan.client, "fping -6 -a -q -r 0 -t 500" + fpingArgs + "; true"));
+  ASSERT_EQ(alive, (std::vector<std::string>(lan.hostAddresses6.begin(), lan.hostAddresses6.end())));
+  EXPECT_EQ(Column(log.rows, 0), (std::vector<std::string>{"1", "2", "3"})) << Dump(log);
+  EXPECT_EQ(Column(log.rows, 1), alive) << Dump(log);
+  EXPECT_EQ(Column(log.rows, 2), (std::vector<std::string>{"lan0.vireo.lab", "lan1.vireo.lab", "lan2.vireo.lab"}))
+      << Dump(log);
+  EXPECT_EQ(Column(log.rows, 5), (std::vector<std::string>(3, kOk))) << Dump(log);
+
+  session.TypeTarget("ff02::1%eth0");
+  session.ClickStartStop();
+  log = session.WaitAndExport(Mode::HostSearch);
+  Picture(session, "mode-host-search-ipv6-group.png");
+  std::set<std::string> pinged;
+  for (const std::string& line :
+       Lines(lan.lab.Output(lan.client, "ping -6 -n -c 3 -W 1 ff02::1%eth0; true"))) {
+    const std::vector<std::string> words = Words(line);
+    if (words.size() >= 4 && words[1] == "bytes" && words[2] == "from") {
+      pinged.insert(words[3].substr(0, words[3].size() - 1));
+    }
+  }
+  ASSERT_EQ(pinged.size(), 4u) << "the client and its three hosts";
+  const std::vector<std::string> listed = Column(log.rows, 1);
+  EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), pinged) << Dump(log);
+  EXPECT_EQ(Column(log.rows, 0), (std::vector<std::string>{"1", "2", "3", "4"})) << Dump(log);
+  EXPECT_EQ(Column(log.rows, 5), (std::vector<std::string>(4, kOk))) << Dump(log);
+  if (HasFailure()) std::cerr << "program output:\n" << session.ProgramOutput();
+}
+
 }  // namespace
 }  // namespace e2e

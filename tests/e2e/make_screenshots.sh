@@ -10,5 +10,5 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target vireo_e2e_tests -j2
 mkdir -p docs/screenshots
 VIREO_E2E_SCREENSHOTS="$PWD/docs/screenshots" "$build/vireo_e2e_tests" \
-  --gtest_filter='ChainDesktop.ConnectionTest*:ChainDesktop.RouteTrace*:ChainDesktop.IPv6*:ChainDesktop.NameLookup*:ChainDesktop.ServiceSearch*:LanDesktop.HostSearch*:ManagedDesktop.EnterAndSpace*'
+  --gtest_filter='ChainDesktop.ConnectionTest*:ChainDesktop.RouteTrace*:ChainDesktop.IPv6*:ChainDesktop.NameLookup*:ChainDesktop.ServiceSearch*:LanDesktop.HostSearch*:LanDesktop.IPv6HostSearch*:ManagedDesktop.EnterAndSpace*'
 ls -l docs/screenshots/mode-*.png docs/screenshots/save-dialog.png

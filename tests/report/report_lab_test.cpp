@@ -406,8 +406,8 @@ TEST(ReportLab, IPv6HostSearchSweepsARangeListsAGroupAndRefusesA64) {
   const std::pair<std::string, std::string> refused[] = {
       {"2001:db8:18:4::/64",
        "IPv6 のアドレス範囲が大き過ぎます。\nプレフィックス長は /120 ～ /128 を指定してください。"},
-      {"ff02::1", "全ノードアドレスへの探索には、インタフェースを指定してください。\n"
-                  "インタフェース欄で選ぶか、ff02::1%eth0 のように入力してください。"},
+      {"ff02::1", "全ノードアドレスへの探索には、インターフェースを指定してください。\n"
+                  "「インターフェース」で選ぶか、ff02::1%eth0 のように入力してください。"},
   };
   for (const auto& [target, message] : refused) {
     const auto failed = vireo.Run(lan.lab, lan.client, "--report hosts " + target);

@@ -164,6 +164,7 @@ TEST_F(MainWindowTest, AHostSearchTargetWithAPrefixIsKeptWholeAndItsMaskShowsWhi
     const char* typed;
     const char* target;  // as the tool gets it
     const char* shown;   // in the mask list while the run goes (host search)
+    const char* recorded = nullptr;  // the exports' mask when the list does not give it
   };
   const char* automatic = "自動取得";
   const Case cases[] = {
@@ -177,6 +178,10 @@ TEST_F(MainWindowTest, AHostSearchTargetWithAPrefixIsKeptWholeAndItsMaskShowsWhi
       // A URL keeps its rule, and other modes never take a prefix.
       {kHostSearch, "http://198.18.4.9/24", "198.18.4.9", automatic},
       {kConnectionTest, "198.18.4.9/24", "198.18.4.9", nullptr},
+      // IPv6: the list is IPv4's; the exports record the typed prefix, if any.
+      {kHostSearch, "2001:db8:18:4::10/124", "2001:db8:18:4::10/124", automatic, "/124"},
+      {kHostSearch, "2001:db8:18:4::/64", "2001:db8:18:4::/64", automatic, "/64"},
+      {kHostSearch, "ff02::1%eth0", "ff02::1%eth0", automatic, "none"},
   };
   CVireoDlg& window = Window();
   auto* masks = Control<QComboBox>(CVireoDlg::kMaskCombo);
@@ -195,12 +200,12 @@ TEST_F(MainWindowTest, AHostSearchTargetWithAPrefixIsKeptWholeAndItsMaskShowsWhi
     if (c.shown != nullptr) {
       EXPECT_EQ(masks->currentText(), QString::fromUtf8(c.shown)) << c.typed;
     }
-    if (c.shown != nullptr && c.shown != automatic) {
+    if ((c.shown != nullptr && c.shown != automatic) || c.recorded != nullptr) {
       // The exports record the mask the sweep uses, not the list's choice.
       const auto& used = window.LastRun().settings;
       const auto mask = std::find_if(used.begin(), used.end(), [](const NamedValue& v) { return v.name == "mask"; });
       ASSERT_NE(mask, used.end()) << c.typed;
-      EXPECT_EQ(std::get<std::string>(mask->value), c.shown) << c.typed;
+      EXPECT_EQ(std::get<std::string>(mask->value), c.recorded != nullptr ? c.recorded : c.shown) << c.typed;
     }
     window.RequestStop();
     ASSERT_TRUE(WaitForIdle()) << c.typed;
