@@ -12,7 +12,7 @@
 namespace vireo {
 
 // Longest range swept: 256 addresses, as many as an IPv4 /24 holds; a /64
-// would take longer than the universe has.
+// at 100 ms an address would take 58 billion years.
 inline constexpr int kShortestIPv6Prefix = 120;
 
 // Echoes to a multicast group, a second apart as ping sends them, so that a
@@ -47,7 +47,7 @@ IPv6Range PlanIPv6Range(const IpAddress& target, std::optional<int> prefix,
 // target's zone; the group itself for a group run.
 IpAddress IPv6RangeDestination(const IPv6Range& range, uint32_t k);
 
-// The length typed after the last '/' of "ADDRESS/PREFIX": a decimal number
+// The length typed after the slash of "ADDRESS/PREFIX": a decimal number
 // from 0 to 128, -1 for anything else.
 int ParseIPv6Prefix(std::string_view text);
 

@@ -39,10 +39,19 @@ TEST(PingEngine, RejectedTargetsEndTheRunBeforeAnyProbe) {
       {"192.168.10.77", 1, "255.255.254.0", 1, 4102, 0},
       {"172.16.5.9", 1, "255.255.248.0", 1, 4100, 0},
       {"172.16.5.9", 1, "255.255.255.255", 1, 4100, 0},  // an unparsable mask arrives so
+      // IPv6: the mask list never applies, nor the mask query.
+      {"2001:db8::1", 1, "0.0.0.0", 1, 4105, 0},
+      {"2001:db8::1", 1, "255.255.255.0", 0, 4105, 0},
+      {"2001:db8::1/64", 1, "0.0.0.0", 0, 4104, 0},
+      {"six.lab", 1, "0.0.0.0", 1, 4105, 1},  // a name with IPv6 alone
+      {"six.lab/120", 1, "0.0.0.0", 0, 4098, 0},  // HostForm 0: never a lookup
+      {"ff02::1", 1, "0.0.0.0", 1, 4106, 0},
   };
   for (const Case& c : cases) {
     auto resolver = std::make_shared<ScriptedResolver>();
     resolver->byName["0.0.0.0"] = HostAnswer{0, HostEntry{"0.0.0.0", {}, 4, {0}}};
+    resolver->byName["six.lab"] =
+        HostAnswer{0, HostEntry{"six.lab", {}, 16, {}, {*IpAddress::Parse("2001:db8::6")}}};
     RecordingWindow window(resolver);
     TempSettings settings;
     settings.Set("MltPingSettings", "HostForm", c.hostForm);

@@ -169,11 +169,14 @@ TEST(HostSearchIPv6Lab, RangeListsWhatFpingSixFindsWithTheSameRights) {
   // No rows for the address unreachable errors the client's kernel reports
   // once neighbour discovery for an empty address gives up.
   settings.Set(kSection, "Timeout", 1).Set(kSection, "ErrorDisplay", 0).Set(kSection, "NS Lookup", 1);
-  for (const Rights rights : {Rights::kRoot, Rights::kPingGroup}) {
-    SCOPED_TRACE(RightsName(rights));
+  // A name with an IPv6 address alone stands for it, its prefix included.
+  const std::pair<Rights, std::string> runs[] = {
+      {Rights::kRoot, typed}, {Rights::kPingGroup, typed}, {Rights::kRoot, "alpha.lab/124"}};
+  for (const auto& [rights, target] : runs) {
+    SCOPED_TRACE(RightsName(rights) + " " + target);
     CountEchoRequests(lan.lab, lan.client,
                       "ip6 daddr 2001:db8:18:4::10-2001:db8:18:4::1f ip6 hoplimit 225 ip6 length 8");
-    const SearchRun run = RunFromClient(lan, rights, typed, settings, true);
+    const SearchRun run = RunFromClient(lan, rights, target, settings, true);
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(run.probeTotal, 16);
     EXPECT_GE(run.took, std::chrono::milliseconds(15 * 100)) << "sixteen requests 100 ms apart";
