@@ -42,11 +42,17 @@ void PrintError(const std::string& text) {
 }
 
 // The local address of --interface: one of this host's addresses, or the
-// first address of the interface of that name.
-std::optional<uint32_t> InterfaceAddressFor(const std::string& text) {
+// first address of the interface of that name (an IPv4 one when it has one).
+std::optional<IpAddress> InterfaceAddressFor(const std::string& text) {
+  // IPv4 text as inet_addr reads it, as before IPv6 could be chosen.
   const uint32_t dotted = ParseDottedAddress(text);
+  const std::optional<IpAddress> typed =
+      dotted != kInvalidAddress ? IpAddress::FromIPv4(dotted) : IpAddress::Parse(text);
+  if (typed) {
+    if (const std::optional<InterfaceAddress> local = InterfaceHolding(*typed)) return local->address;
+  }
   for (const InterfaceAddress& local : InterfaceAddresses()) {
-    if (local.address == dotted || local.interface == text) return local.address;
+    if (local.interface == text) return local.address;
   }
   return std::nullopt;
 }
@@ -131,10 +137,9 @@ std::optional<std::string> PrepareRun(const ReportOptions& options, SettingsStor
   }
   parameters.mode = options.mode;
   parameters.target = options.prefixForEngine ? options.target : options.host;
-  parameters.interfaceAddress = 0;
   parameters.subnetMask = options.subnetMask.value_or(0);
   if (!options.interface.empty()) {
-    const std::optional<uint32_t> local = InterfaceAddressFor(options.interface);
+    const std::optional<IpAddress> local = InterfaceAddressFor(options.interface);
     if (!local) return "--interface '" + options.interface + "' is no local address or interface";
     parameters.interfaceAddress = *local;
   }
@@ -213,7 +218,7 @@ int RunReport(const QStringList& arguments, SettingsStore settings, const ToolFa
   ReportWindow window(options.yes ? ReportWindow::Answer::kYes
                                   : terminal ? ReportWindow::Answer::kAsk
                                              : ReportWindow::Answer::kNo);
-  window.ExpectFamily(AddressFamilyFor(options.mode, settings));
+  window.ExpectFamily(FamilyForSource(AddressFamilyFor(options.mode, settings), parameters.interfaceAddress));
   CToolThread* tool = tools(settings, parameters);
   if (tool == nullptr) {
     PrintError(MessageTextForId(kResultOutOfMemory));
@@ -237,10 +242,9 @@ int RunReport(const QStringList& arguments, SettingsStore settings, const ToolFa
   run.result = *window.End();
   run.probeTotal = ProbeTotal.load();
   run.resolved = window.Resolved(options.host);
-  // The source of an IPv6 run stays unknown: the interface list is IPv4's.
-  if (RecordOf(options.mode).interfaceInput && (!run.resolved || run.resolved->IsIPv4())) {
+  if (RecordOf(options.mode).interfaceInput) {
     const InterfaceAddress source =
-        SourceFor(run.resolved ? run.resolved->ipv4() : 0, parameters.interfaceAddress);
+        SourceFor(run.resolved.value_or(IpAddress()), parameters.interfaceAddress);
     run.sourceAddress = source.address;
     run.sourceInterface = source.interface;
   }

@@ -54,7 +54,7 @@ std::vector<NamedValue> RunValues(const RunRecord& run) {
   return {{"mode", std::string(ModeName(run.mode))},
           {"target", run.target},
           {"resolved", AddressOrNull(run.resolved)},
-          {"source_address", Ipv4OrNull(run.sourceAddress)},
+          {"source_address", AddressOrNull(run.sourceAddress)},
           {"source_interface", TextOrNull(run.sourceInterface)},
           {"sockets", SocketWord(run.sockets)},
           {"started", run.started},

@@ -34,7 +34,7 @@ struct RunRecord {
   ToolMode mode = kConnectionTest;
   std::string target;                // as typed, UTF-8
   std::optional<IpAddress> resolved;  // none when it did not resolve
-  uint32_t sourceAddress = 0;        // where the probes left from; 0 when unknown
+  IpAddress sourceAddress;           // where the probes left from; unspecified when unknown
   std::string sourceInterface;       // that address's interface; empty when unknown
   SocketKind sockets = SocketKind::kRaw;
   std::vector<NamedValue> settings;  // as the run read them

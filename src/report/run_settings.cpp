@@ -36,7 +36,8 @@ AddressFamilyChoice AddressFamilyFor(ToolMode mode, const SettingsStore& setting
   return AddressFamilyFromSetting(settings.Read(*key));
 }
 
-SocketKind ProbeSocketsFor(ToolMode mode, const SettingsStore& settings, uint32_t interfaceAddress) {
+SocketKind ProbeSocketsFor(ToolMode mode, const SettingsStore& settings,
+                           const IpAddress& interfaceAddress) {
   const ModeRecord* record = FindModeRecord(mode);
   const std::optional<ProbeUse> use = record != nullptr ? record->probes(settings) : std::nullopt;
   if (!use) return SocketKind::kNone;

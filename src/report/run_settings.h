@@ -27,7 +27,8 @@ AddressFamilyChoice AddressFamilyFor(ToolMode mode, const SettingsStore& setting
 
 // The sockets the engines' probe layer opens for the mode in this process
 // (found by opening and closing them, as the run will; nothing is sent).
-SocketKind ProbeSocketsFor(ToolMode mode, const SettingsStore& settings, uint32_t interfaceAddress);
+SocketKind ProbeSocketsFor(ToolMode mode, const SettingsStore& settings,
+                           const IpAddress& interfaceAddress);
 
 // Now, in ISO 8601 with milliseconds and the local zone's offset.
 std::string TimestampNow();

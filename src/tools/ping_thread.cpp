@@ -9,6 +9,7 @@
 
 #include "net/ip_address.h"
 #include "net/ipv4_address.h"
+#include "net/local_interfaces.h"
 #include "net/result_code.h"
 #include "net/socket_error.h"
 #include "net/tick_clock.h"
@@ -31,7 +32,7 @@ constexpr int kHostSearchTtl = 225;
 }  // namespace
 
 PingThread::PingThread(const SettingsStore& settings, std::string target,
-                       uint32_t interfaceAddress, int hostSearch, uint32_t subnetMask)
+                       const IpAddress& interfaceAddress, int hostSearch, uint32_t subnetMask)
     : settings_(settings),
       hostText_(std::move(target)),
       interface_(interfaceAddress),
@@ -49,9 +50,11 @@ int32_t PingThread::RunTool() {
 
 int32_t PingThread::PrepareConnectionTest() {
   using namespace ping_settings;
-  const auto family = AddressFamilyFromSetting(settings_.Read(kAddressFamily));
+  const auto family =
+      FamilyForSource(AddressFamilyFromSetting(settings_.Read(kAddressFamily)), interface_);
   if (!ResolveProbeTarget(hostText_, &connectionTarget_, family)) return LastSocketError();
   if (const int32_t rejected = CheckProbeTarget(connectionTarget_)) return rejected;
+  if (const int32_t rejected = CheckSourceFamily(interface_, connectionTarget_)) return rejected;
 
   run_.probeTotal = settings_.Read(kTestCount);
   run_.intervalMs = settings_.Read(kTestDelay);
@@ -84,7 +87,8 @@ int32_t PingThread::PrepareHostSearch() {
       target = IpAddress::FromIPv4(ParseDottedAddress(host));
     }
   } else if (!ResolveProbeTarget(host, &target,
-                                 AddressFamilyFromSetting(settings_.Read(kAddressFamily)))) {
+                                 FamilyForSource(AddressFamilyFromSetting(settings_.Read(kAddressFamily)),
+                                                 interface_))) {
     return LastSocketError();
   }
   if (target.IsIPv6()) {
@@ -92,6 +96,11 @@ int32_t PingThread::PrepareHostSearch() {
         target, prefixText ? std::optional<int>(ParseIPv6Prefix(*prefixText)) : std::nullopt);
   }
   target_ = target.ipv4();
+  // A target that is no address says so before a chosen IPv6 address is refused.
+  if (CheckProbeTarget(target_) == 0) {
+    if (const int32_t rejected = CheckSourceFamily(interface_, target)) return rejected;
+  }
+  const uint32_t interface = interface_.ipv4();
 
   SubnetRequest request{subnetMask_};
   if (std::optional<SlashForm> form = SplitSlashForm(hostText_)) {
@@ -99,11 +108,11 @@ int32_t PingThread::PrepareHostSearch() {
   }
   const SubnetPlan plan = PlanSubnet(
       target_, request,
-      [this](uint32_t target, uint32_t* mask) {
-        return QueryAddressMask(target, interface_, CurrentThreadQueue(),
+      [this, interface](uint32_t target, uint32_t* mask) {
+        return QueryAddressMask(target, interface, CurrentThreadQueue(),
                                 [this](bool on) { SetLamp(kLampReceive, on); }, mask);
       },
-      [this](uint32_t target) { return LocalNetworkOf(target, interface_); });
+      [interface](uint32_t target) { return LocalNetworkOf(target, interface); });
   if (plan.result == 0 || plan.result == kSubnetTooLarge || plan.result == kMaskDoesNotFitClass) {
     ProbeTotal.store(static_cast<int32_t>(plan.probeTotal));
   }
@@ -124,6 +133,7 @@ int32_t PingThread::PrepareIPv6HostSearch(const IpAddress& target, std::optional
   ipv6_ = true;
   ipv6Range_ = PlanIPv6Range(target, prefix, GroupInterface());
   if (ipv6Range_.result != 0) return ipv6Range_.result;
+  if (const int32_t rejected = CheckSourceFamily(interface_, target)) return rejected;
   run_.probeTotal = static_cast<int32_t>(ipv6Range_.probeTotal);
   ReadHostSearchSettings();
   if (ipv6Range_.group) {
@@ -137,7 +147,10 @@ int32_t PingThread::PrepareIPv6HostSearch(const IpAddress& target, std::optional
   return 0;
 }
 
-uint32_t PingThread::GroupInterface() const { return 0; }
+uint32_t PingThread::GroupInterface() const {
+  const std::optional<InterfaceAddress> local = InterfaceHolding(interface_);
+  return local ? local->index : 0;
+}
 
 void PingThread::ReadHostSearchSettings() {
   using namespace mlt_ping_settings;
@@ -234,10 +247,9 @@ int32_t PingThread::FormatNextEntry() {
 }
 
 int32_t PingThread::SendReceive() {
-  // The chosen interface is an IPv4 address; IPv6 goes out where the routes
-  // (or a scoped destination's zone) say.
-  const IpAddress local = Destination(0).IsIPv6() ? IpAddress::FromIPv6({}) : IpAddress(interface_);
-  if (const int32_t code = layer_->Open(ProbeUse::kEcho, local)) return code;
+  if (const int32_t code = layer_->Open(ProbeUse::kEcho, BindAddressFor(interface_, Destination(0)))) {
+    return code;
+  }
   SetLamp(kLampSend, true);
   SetLamp(kLampReceive, true);
   const int32_t code = ledger_->Total() > 0 ? SendReceiveLoop() : 0;

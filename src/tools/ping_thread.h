@@ -23,9 +23,9 @@ namespace vireo {
 class PingThread : public CToolThread {
  public:
   // target: the host text as typed; interfaceAddress: local address to bind
-  // (0 any); subnetMask: host search only, 0 = ask the target for it.
-  // Addresses in network order.
-  PingThread(const SettingsStore& settings, std::string target, uint32_t interfaceAddress,
+  // (unspecified: any); subnetMask: host search only, 0 = ask the target for
+  // it, in network order.
+  PingThread(const SettingsStore& settings, std::string target, const IpAddress& interfaceAddress,
              int hostSearch, uint32_t subnetMask);
   ~PingThread() override;
 
@@ -70,7 +70,7 @@ class PingThread : public CToolThread {
   // The connection test's target in either family (an IPv6 literal typed
   // as such, else target_).
   IpAddress connectionTarget_;
-  uint32_t interface_ = 0;
+  IpAddress interface_;
   uint32_t subnetMask_ = 0;
   bool hostSearch_ = false;
   RunSettings run_;

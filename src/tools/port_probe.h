@@ -12,7 +12,7 @@ namespace vireo {
 inline constexpr int32_t kProbeNoOutcome = -1;
 
 struct PortProbe {
-  uint32_t localAddress = 0;   // bind address, network order; 0 = any
+  IpAddress localAddress;      // bind address, of the target's family; unspecified = any
   int32_t timeoutMs = 0;       // connect time (TCP) or answer time (UDP)
   IpAddress target;            // IPv4 or IPv6
   uint16_t port = 0;           // host order
@@ -39,7 +39,6 @@ inline int IcmpCodeOf(uint32_t icmpInfo) { return static_cast<int>((icmpInfo >> 
 
 // Probe bodies, run on a probe thread whose queue carries the quit request.
 // Connect attempt: error 0 connected, 10061 refused, 10060 no answer in time.
-// To an IPv6 target a chosen (IPv4) local address stands for its interface.
 void TcpConnectProbe(PortProbe& probe);
 // UDP datagram: error 0 with icmpInfo 0 when no ICMP error for it came back
 // in time (the port counts as open), error 0 with the ICMP error otherwise.

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 
-#include "net/local_interfaces.h"
 #include "net/result_code.h"
 #include "net/socket_error.h"
 #include "net/socket_options.h"
@@ -40,21 +39,14 @@ int32_t AttemptConnect(int handle, const PortProbe& probe) {
   return kProbeNoOutcome;
 }
 
-// Where the probe leaves from: the chosen IPv4 address itself, or for an
-// IPv6 target the interface that holds it.
+// Where the probe leaves from: the chosen address, any port.
 bool BindLocal(int handle, const PortProbe& probe) {
-  if (probe.target.IsIPv4()) return BindIpv4(handle, probe.localAddress, 0);
-  if (probe.localAddress == 0) return true;
-  for (const InterfaceAddress& local : InterfaceAddresses()) {
-    if (local.address != probe.localAddress) continue;
-    if (setsockopt(handle, SOL_SOCKET, SO_BINDTODEVICE, local.interface.c_str(),
-                   static_cast<socklen_t>(local.interface.size())) == 0) {
-      return true;
-    }
-    return FailWithErrno();
+  if (probe.localAddress.family() != probe.target.family()) {
+    SetLastSocketError(kWsaAddressFamilyNotSupported);
+    return false;
   }
-  SetLastSocketError(kWsaAddressNotAvailable);
-  return false;
+  if (probe.target.IsIPv6() && probe.localAddress.IsUnspecified()) return true;
+  return BindAddress(handle, probe.localAddress, 0);
 }
 
 }  // namespace

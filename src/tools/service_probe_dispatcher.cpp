@@ -143,7 +143,7 @@ int32_t ProbeDispatcher::Launch(int slot, uint16_t port) {
   const ServiceSearchSettings& settings = search_.settings_;
   search_.SetLamp(kLampSend, true);
   PortProbe probe;
-  probe.localAddress = search_.localAddress_;
+  probe.localAddress = BindAddressFor(search_.localAddress_, search_.target_);
   probe.timeoutMs = settings.timeoutMs;
   probe.target = search_.target_;
   probe.port = port;

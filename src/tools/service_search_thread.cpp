@@ -14,7 +14,7 @@
 namespace vireo {
 
 ServiceSearchThread::ServiceSearchThread(const SettingsStore& settings, std::string target,
-                                         uint32_t interfaceAddress)
+                                         const IpAddress& interfaceAddress)
     : input_(std::move(target)),
       localAddress_(interfaceAddress),
       settings_(ServiceSearchSettings::Read(settings)),
@@ -62,7 +62,9 @@ int32_t ServiceSearchThread::RunTool() {
   produced_.store(0);
   consumed_ = 0;
   std::optional<IpAddress> resolved;
-  if (!ResolveHost(input_, settings_.addressFamily, &resolved)) return LastSocketError();
+  if (!ResolveHost(input_, FamilyForSource(settings_.addressFamily, localAddress_), &resolved)) {
+    return LastSocketError();
+  }
   if (!resolved) return CheckProbeTarget(kInvalidAddress);
   target_ = *resolved;
   if (target_.IsIPv4()) {
@@ -70,6 +72,7 @@ int32_t ServiceSearchThread::RunTool() {
   } else if (target_.IsUnspecified()) {
     return CheckProbeTarget(kInvalidAddress);
   }
+  if (const int32_t rejected = CheckSourceFamily(localAddress_, target_)) return rejected;
 
   try {
     dispatcher_ = std::make_unique<ProbeDispatcher>(*this);

@@ -22,7 +22,8 @@ class SettingsStore;
 
 class ServiceSearchThread : public CToolThread {
  public:
-  ServiceSearchThread(const SettingsStore& settings, std::string target, uint32_t interfaceAddress);
+  ServiceSearchThread(const SettingsStore& settings, std::string target,
+                      const IpAddress& interfaceAddress);
   ~ServiceSearchThread() override;
 
   // Name and, when description is given, description of a port for the
@@ -46,7 +47,7 @@ class ServiceSearchThread : public CToolThread {
 
   std::string input_;                 // host name or dotted address as typed
   IpAddress target_;                  // resolved target
-  uint32_t localAddress_ = 0xFFFFFFFF;  // probe sockets bind here; 0 = any
+  IpAddress localAddress_;            // chosen local address; unspecified = any
   const ServiceSearchSettings settings_;
   int32_t probeCount_ = 0;            // ports this run probes or skips
   std::unique_ptr<ProbeDispatcher> dispatcher_;

@@ -3,6 +3,7 @@
 #include "net/result_code.h"
 #include "net/socket_error.h"
 #include "net/tick_clock.h"
+#include "workers/address_family.h"
 #include "workers/thread_queue.h"
 
 namespace vireo {
@@ -12,9 +13,8 @@ TraceProbe::TraceProbe(const TraceProbeSettings& settings, ProbeLayer& sockets,
     : settings_(settings), sockets_(sockets), records_(records), setLamp_(std::move(setLamp)) {}
 
 int32_t TraceProbe::Run() {
-  const IpAddress local = settings_.target.IsIPv6() ? IpAddress::FromIPv6({})
-                                                    : IpAddress(settings_.interfaceAddress);
-  const int32_t openCode = sockets_.Open(ProbeUse::kEchoAndUdp, local);
+  const int32_t openCode = sockets_.Open(
+      ProbeUse::kEchoAndUdp, BindAddressFor(settings_.interfaceAddress, settings_.target));
   if (openCode != 0) return openCode;
   localPort_ = sockets_.UdpLocalPort();
 

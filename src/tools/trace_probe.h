@@ -17,7 +17,7 @@ namespace vireo {
 
 struct TraceProbeSettings {
   IpAddress target;               // either family
-  uint32_t interfaceAddress = 0;  // local IPv4 address to bind, 0 = any; IPv6 binds ::
+  IpAddress interfaceAddress;     // local address to bind; unspecified = any
   int32_t startHop = 1;           // first TTL probed
   int32_t maxHop = 64;            // last TTL that may be probed
   int32_t timeoutMs = 5000;       // one probe's wait

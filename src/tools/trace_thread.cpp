@@ -21,12 +21,12 @@ constexpr int32_t kMostRecordedHops = kMaxTtl;
 }  // namespace
 
 TraceThread::TraceThread(const SettingsStore& settings, std::string target,
-                         uint32_t interfaceAddress)
+                         const IpAddress& interfaceAddress)
     : TraceThread(settings, std::move(target), interfaceAddress,
                   MakeProbeLayer()) {}
 
 TraceThread::TraceThread(const SettingsStore& settings, std::string target,
-                         uint32_t interfaceAddress, std::unique_ptr<ProbeLayer> sockets)
+                         const IpAddress& interfaceAddress, std::unique_ptr<ProbeLayer> sockets)
     : hostText_(std::move(target)), sockets_(std::move(sockets)) {
   probeSettings_.interfaceAddress = interfaceAddress;
   using namespace troute_settings;
@@ -35,7 +35,7 @@ TraceThread::TraceThread(const SettingsStore& settings, std::string target,
   probeSettings_.timeoutMs = SecondsToMilliseconds(settings.Read(kTimeout));
   probeSettings_.protocolChoice = settings.Read(kProtocol);
   showNames_ = settings.Read(kNsLookup) != 0;
-  family_ = AddressFamilyFromSetting(settings.Read(kAddressFamily));
+  family_ = FamilyForSource(AddressFamilyFromSetting(settings.Read(kAddressFamily)), interfaceAddress);
 }
 
 TraceThread::~TraceThread() = default;
@@ -45,6 +45,9 @@ int32_t TraceThread::RunTool() {
   IpAddress target;
   if (!ResolveProbeTarget(hostText_, &target, family_)) return LastSocketError();
   if (const int32_t rejected = CheckProbeTarget(target)) return rejected;
+  if (const int32_t rejected = CheckSourceFamily(probeSettings_.interfaceAddress, target)) {
+    return rejected;
+  }
   probeSettings_.target = target;
 
   // Room for every hop a run can record, at least one: a start hop above the

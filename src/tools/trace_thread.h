@@ -19,9 +19,9 @@ namespace vireo {
 class TraceThread : public CToolThread {
  public:
   // Reads "TrouteSettings" now: changes made later apply to the next run.
-  TraceThread(const SettingsStore& settings, std::string target, uint32_t interfaceAddress);
+  TraceThread(const SettingsStore& settings, std::string target, const IpAddress& interfaceAddress);
   // Tests hand in a scripted probe layer.
-  TraceThread(const SettingsStore& settings, std::string target, uint32_t interfaceAddress,
+  TraceThread(const SettingsStore& settings, std::string target, const IpAddress& interfaceAddress,
               std::unique_ptr<ProbeLayer> sockets);
   ~TraceThread() override;
 

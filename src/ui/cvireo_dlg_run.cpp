@@ -118,10 +118,10 @@ void CVireoDlg::StartRun() {
   const ModeRecord& record = RecordOf(mode_);
   ToolParameters parameters;
   parameters.mode = mode_;
-  parameters.interfaceAddress = 0;
   parameters.subnetMask = 0;
   if (record.interfaceInput && interfaceCombo_->currentIndex() > 0) {
-    parameters.interfaceAddress = ParseDottedAddress(interfaceCombo_->currentText().toStdString());
+    parameters.interfaceAddress =
+        IpAddress::Parse(interfaceCombo_->currentText().toStdString()).value_or(IpAddress());
   }
   if (record.maskInput) {
     const QString mask = maskCombo_->currentText();
@@ -180,7 +180,7 @@ void CVireoDlg::StartRun() {
   run_.sockets = ProbeSocketsFor(mode_, settings_, parameters.interfaceAddress);
   run_.sourceAddress = parameters.interfaceAddress;  // the choice; the route's at the end
   run_.started = TimestampNow();
-  resolution_.Reset(AddressFamilyFor(mode_, settings_));
+  resolution_.Reset(FamilyForSource(AddressFamilyFor(mode_, settings_), parameters.interfaceAddress));
   runNote_.clear();
   maskBeforeRun_.reset();
   if (prefixSetsMask) {
@@ -218,10 +218,8 @@ void CVireoDlg::FinishRun(int32_t result) {
   run_.probeTotal = ProbeTotal.load();
   run_.resolved = resolution_.Resolved(run_.target);
   const ModeRecord& record = RecordOf(mode_);
-  // The source of an IPv6 run stays unknown: the interface list is IPv4's.
-  if (record.interfaceInput && (!run_.resolved || run_.resolved->IsIPv4())) {
-    const InterfaceAddress source =
-        SourceFor(run_.resolved ? run_.resolved->ipv4() : 0, run_.sourceAddress);
+  if (record.interfaceInput) {
+    const InterfaceAddress source = SourceFor(run_.resolved.value_or(IpAddress()), run_.sourceAddress);
     run_.sourceAddress = source.address;
     run_.sourceInterface = source.interface;
   }

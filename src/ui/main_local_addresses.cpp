@@ -7,7 +7,7 @@ namespace vireo {
 std::vector<uint32_t> LocalIpv4Addresses() {
   std::vector<uint32_t> addresses;
   for (const InterfaceAddress& local : InterfaceAddresses()) {
-    if (!local.loopback) addresses.push_back(local.address);
+    if (local.address.IsIPv4() && !local.loopback) addresses.push_back(local.address.ipv4());
   }
   return addresses;
 }

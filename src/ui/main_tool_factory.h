@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "net/ip_address.h"
 #include "settings/settings_store.h"
 #include "workers/tool_mode.h"
 #include "workers/tool_thread.h"
@@ -15,8 +16,8 @@ namespace vireo {
 struct ToolParameters {
   ToolMode mode = kConnectionTest;
   std::string target;         // normalised target text, UTF-8
-  uint32_t interfaceAddress;  // network order; 0 lets the system choose
-  uint32_t subnetMask;        // host search only; 0 asks the network
+  IpAddress interfaceAddress;  // unspecified lets the system choose
+  uint32_t subnetMask = 0;     // host search only; 0 asks the network
 };
 
 // A new tool thread object, or nullptr when memory ran out.

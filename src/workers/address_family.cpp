@@ -1,5 +1,7 @@
 #include "workers/address_family.h"
 
+#include "net/result_code.h"
+
 namespace vireo {
 
 AddressFamilyChoice AddressFamilyFromSetting(int value) {
@@ -21,6 +23,21 @@ std::optional<IpAddress> PickAddress(const HostEntry& entry, AddressFamilyChoice
     case AddressFamilyChoice::kIPv6Only: return ipv6;
   }
   return ipv4;
+}
+
+AddressFamilyChoice FamilyForSource(AddressFamilyChoice stored, const IpAddress& source) {
+  if (source.IsUnspecified()) return stored;
+  return source.IsIPv6() ? AddressFamilyChoice::kIPv6Only : AddressFamilyChoice::kIPv4Only;
+}
+
+int32_t CheckSourceFamily(const IpAddress& source, const IpAddress& target) {
+  if (source.IsUnspecified() || source.family() == target.family()) return 0;
+  return kWsaAddressFamilyNotSupported;
+}
+
+IpAddress BindAddressFor(const IpAddress& source, const IpAddress& target) {
+  if (!source.IsUnspecified()) return source;
+  return target.IsIPv6() ? IpAddress::FromIPv6({}) : IpAddress::FromIPv4(0);
 }
 
 }  // namespace vireo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -23,5 +24,14 @@ AddressFamilyChoice AddressFamilyFromSetting(int value);
 // The address the choice takes from a forward lookup's record: the first of
 // the family it prefers or allows; nullopt when the record has none of them.
 std::optional<IpAddress> PickAddress(const HostEntry& entry, AddressFamilyChoice choice);
+
+// A chosen local address fixes the family: a name then resolves in that
+// family alone. Without one (unspecified) the stored choice holds.
+AddressFamilyChoice FamilyForSource(AddressFamilyChoice stored, const IpAddress& source);
+// 0, or 10047 when a chosen local address cannot reach the target's family.
+int32_t CheckSourceFamily(const IpAddress& source, const IpAddress& target);
+// What the probe sockets bind to: the chosen address, else the target
+// family's any-address.
+IpAddress BindAddressFor(const IpAddress& source, const IpAddress& target);
 
 }  // namespace vireo

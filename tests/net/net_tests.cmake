@@ -36,7 +36,8 @@ vireo_discover_tests(net_packet_tests DISCOVERY_TIMEOUT 60)
 # Probe sockets in the network lab (namespaces, as root).
 if(TARGET vireo_lab)
   add_executable(net_lab_tests ${CMAKE_CURRENT_LIST_DIR}/probe_socket_lab_test.cpp
-                               ${CMAKE_CURRENT_LIST_DIR}/probe_layer_lab_test.cpp)
+                               ${CMAKE_CURRENT_LIST_DIR}/probe_layer_lab_test.cpp
+                               ${CMAKE_CURRENT_LIST_DIR}/local_interfaces_lab_test.cpp)
   target_include_directories(net_lab_tests PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(net_lab_tests PRIVATE vireo_net vireo_lab GTest::gtest_main)
   vireo_discover_tests(net_lab_tests DISCOVERY_TIMEOUT 60)
