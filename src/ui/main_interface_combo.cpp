@@ -1,12 +1,14 @@
 #include "ui/main_interface_combo.h"
 
-#include "net/ipv4_address.h"
+#include <QAbstractItemView>
+#include <QScrollBar>
+
 #include "ui/main_local_addresses.h"
 
 namespace vireo {
 
 InterfaceComboBox::InterfaceComboBox(QWidget* parent)
-    : QComboBox(parent), addresses_(LocalIpv4Addresses) {
+    : QComboBox(parent), addresses_(LocalAddresses) {
   addItem(QStringLiteral("自動"));
   setCurrentIndex(0);
 }
@@ -14,9 +16,10 @@ InterfaceComboBox::InterfaceComboBox(QWidget* parent)
 void InterfaceComboBox::Refill() {
   clear();
   addItem(QStringLiteral("自動"));
-  for (uint32_t address : addresses_()) {
-    addItem(QString::fromStdString(FormatDottedAddress(address)));
-  }
+  for (const IpAddress& address : addresses_()) addItem(QString::fromStdString(address.ToString()));
+  // The box is narrow; the dropped-down list shows an IPv6 address whole.
+  view()->setMinimumWidth(view()->sizeHintForColumn(0) + view()->verticalScrollBar()->sizeHint().width() +
+                          2 * view()->frameWidth());
   setCurrentIndex(-1);
 }
 

@@ -2,17 +2,19 @@
 
 #include <QComboBox>
 
-#include <cstdint>
 #include <functional>
 #include <vector>
 
-// The interface choice (1009): "自動" followed by the local IPv4 addresses,
-// looked up afresh each time the list drops down.
+#include "net/ip_address.h"
+
+// The interface choice (1009): "自動" followed by the local IPv4 addresses
+// and then the IPv6 ones in their canonical text, looked up afresh each time
+// the list drops down.
 namespace vireo {
 
 class InterfaceComboBox : public QComboBox {
  public:
-  using AddressSource = std::function<std::vector<uint32_t>()>;
+  using AddressSource = std::function<std::vector<IpAddress>()>;
 
   explicit InterfaceComboBox(QWidget* parent);
 

@@ -4,10 +4,10 @@
 
 namespace vireo {
 
-std::vector<uint32_t> LocalIpv4Addresses() {
-  std::vector<uint32_t> addresses;
+std::vector<IpAddress> LocalAddresses() {
+  std::vector<IpAddress> addresses;
   for (const InterfaceAddress& local : InterfaceAddresses()) {
-    if (local.address.IsIPv4() && !local.loopback) addresses.push_back(local.address.ipv4());
+    if (!local.loopback) addresses.push_back(local.address);
   }
   return addresses;
 }

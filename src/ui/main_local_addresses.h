@@ -1,12 +1,14 @@
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
-// The local host's own IPv4 addresses: those of the interfaces that are up,
-// in interface order, loopback left out (network byte order).
+#include "net/ip_address.h"
+
+// The local host's own addresses: those of the interfaces that are up,
+// loopback left out; the IPv4 ones in interface order, then the IPv6 ones
+// (link-local ones scoped to their interface).
 namespace vireo {
 
-std::vector<uint32_t> LocalIpv4Addresses();
+std::vector<IpAddress> LocalAddresses();
 
 }  // namespace vireo

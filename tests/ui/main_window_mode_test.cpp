@@ -1,4 +1,5 @@
 // Mode switching, the inputs per mode, the history and the settings button.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
@@ -9,6 +10,9 @@
 #include <arpa/inet.h>
 
 #include <QStyle>
+#include <QStyleFactory>
+
+#include <memory>
 
 #include "main_window_fixture.h"
 #include "ui/help_host.h"
@@ -209,7 +213,7 @@ TEST_F(MainWindowTest, InterfaceListOffersAutomaticAndTheLocalAddresses) {
   Window();
   auto* interfaces = static_cast<InterfaceComboBox*>(Control<QComboBox>(CVireoDlg::kInterfaceCombo));
   interfaces->SetAddressSource([] {
-    return std::vector<uint32_t>{htonl(0xC6120002), htonl(0x0A000001)};
+    return std::vector<IpAddress>{htonl(0xC6120002), htonl(0x0A000001)};
   });
   interfaces->showPopup();  // dropping the list down fills it afresh
   EXPECT_EQ(Items(interfaces), QStringList({"自動", "198.18.0.2", "10.0.0.1"}));
@@ -225,6 +229,49 @@ TEST_F(MainWindowTest, InterfaceListOffersAutomaticAndTheLocalAddresses) {
   ASSERT_TRUE(WaitForIdle());
   ASSERT_EQ(started_.size(), 1u);
   EXPECT_EQ(started_[0].interfaceAddress, htonl(0xC6120002));
+}
+
+TEST_F(MainWindowTest, InterfaceListOffersIPv6AddressesAfterTheIPv4OnesReadableInFull) {
+  Window();
+  auto* interfaces = static_cast<InterfaceComboBox*>(Control<QComboBox>(CVireoDlg::kInterfaceCombo));
+  const IpAddress linkLocal = *IpAddress::Parse("fe80::a8c1:abff:fe12:3456%lo");
+  // The source's own order is kept: the system lists IPv4 first.
+  interfaces->SetAddressSource([&] {
+    return std::vector<IpAddress>{htonl(0xC6120002), *IpAddress::Parse("2001:DB8:18:0:0:0:0:2"),
+                                  *IpAddress::Parse("2001:db8:18:ffff:ffff:ffff:ffff:ffff"),
+                                  linkLocal};
+  });
+  const QStringList expected = {"自動", "198.18.0.2", "2001:db8:18::2",
+                                "2001:db8:18:ffff:ffff:ffff:ffff:ffff",
+                                "fe80::a8c1:abff:fe12:3456%lo"};
+  // However narrow the box, the dropped-down list is as wide as its entries,
+  // also in a style whose lists are only as wide as their box.
+  interfaces->resize(interfaces->width() / 3, interfaces->height());
+  for (const char* styleName : {"Fusion", "Windows"}) {
+    std::unique_ptr<QStyle> style(QStyleFactory::create(styleName));
+    ASSERT_TRUE(style) << styleName;
+    interfaces->setStyle(style.get());
+    interfaces->showPopup();
+    EXPECT_EQ(Items(interfaces), expected) << styleName;
+    ASSERT_TRUE(interfaces->view()->window()->isVisible()) << styleName;
+    const int textRoom = interfaces->view()->viewport()->width();
+    for (const QString& text : expected) {
+      EXPECT_LE(interfaces->view()->fontMetrics().horizontalAdvance(text), textRoom)
+          << styleName << " " << text.toStdString();
+    }
+    interfaces->hidePopup();
+    interfaces->setStyle(nullptr);
+  }
+
+  // The chosen IPv6 address, with its interface, is what the tool is handed.
+  interfaces->setCurrentIndex(4);
+  script_ = [](ScriptedTool&) { return 1; };
+  Window().SetHostText("2001:db8:18:2::2");
+  Window().StartRun();
+  ASSERT_TRUE(WaitForIdle());
+  ASSERT_EQ(started_.size(), 1u);
+  EXPECT_EQ(started_[0].interfaceAddress, linkLocal);
+  EXPECT_EQ(started_[0].interfaceAddress.scopeId(), 1u);
 }
 
 TEST_F(MainWindowTest, HostSearchSettingsThatChangeTheFormChangeTheInputs) {
