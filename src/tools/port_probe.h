@@ -27,13 +27,6 @@ struct PortResult {
   uint32_t icmpInfo = 0;            // ICMP type in bits 0-15, code in bits 16-23
 };
 
-// What the probe sockets bind to: the chosen IPv4 address for an IPv4
-// target; for an IPv6 one any address, so that the datagrams leave where
-// the routes (or a link-local target's scope) send them.
-inline IpAddress ProbeLocalAddress(uint32_t localAddress, const IpAddress& target) {
-  return target.IsIPv6() ? IpAddress::FromIPv6({}) : IpAddress::FromIPv4(localAddress);
-}
-
 inline int IcmpTypeOf(uint32_t icmpInfo) { return static_cast<int>(icmpInfo & 0xFFFF); }
 inline int IcmpCodeOf(uint32_t icmpInfo) { return static_cast<int>((icmpInfo >> 16) & 0xFF); }
 

@@ -46,8 +46,7 @@ void UdpPortProbe(PortProbe& probe) {
   probe.error = kProbeNoOutcome;
   probe.icmpInfo = 0;
   const std::unique_ptr<ProbeLayer> layer = MakeProbeLayer();
-  const IpAddress local = ProbeLocalAddress(probe.localAddress, probe.target);
-  if (const int32_t code = layer->Open(ProbeUse::kUdp, local)) {
+  if (const int32_t code = layer->Open(ProbeUse::kUdp, probe.localAddress)) {
     probe.error = code;
     return;
   }

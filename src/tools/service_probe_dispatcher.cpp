@@ -67,7 +67,7 @@ int32_t ProbeDispatcher::CheckReachability() {
 
   const std::unique_ptr<ProbeLayer> layer = MakeProbeLayer();
   const int32_t openCode =
-      layer->Open(ProbeUse::kEcho, ProbeLocalAddress(search_.localAddress_, target));
+      layer->Open(ProbeUse::kEcho, BindAddressFor(search_.localAddress_, target));
   // Where no ICMP socket may be opened the host cannot be confirmed, which
   // is what the question is for: the port probes themselves need no ICMP.
   if (openCode == kWsaAccessDenied) return AskToContinue();
