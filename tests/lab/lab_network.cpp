@@ -312,8 +312,9 @@ void Lab::Nft(const std::string& host, const std::string& ruleset) {
   }
 }
 
-std::vector<int> Lab::NftCounters(const std::string& host, const std::string& table) {
-  const std::string listing = Output(host, "nft list table ip " + table);
+std::vector<int> Lab::NftCounters(const std::string& host, const std::string& table,
+                                  const std::string& family) {
+  const std::string listing = Output(host, "nft list table " + family + " " + table);
   std::vector<int> packets;
   const std::regex counter(R"(counter packets (\d+))");
   for (auto it = std::sregex_iterator(listing.begin(), listing.end(), counter);

@@ -132,8 +132,10 @@ class Lab {
   void EnableForwarding(const std::string& host);
   // Loads an nft ruleset (the text of an `nft -f` file) into the host.
   void Nft(const std::string& host, const std::string& ruleset);
-  // Packets seen by each counter of the host's nft table, in rule order.
-  std::vector<int> NftCounters(const std::string& host, const std::string& table);
+  // Packets seen by each counter of the host's nft table (of that family:
+  // "ip", "ip6", "inet"), in rule order.
+  std::vector<int> NftCounters(const std::string& host, const std::string& table,
+                               const std::string& family = "ip");
 
   // Runs `sh -c command` in the host via `ip netns exec` (so /etc/netns files
   // apply); waits at most `timeout`. Returns the exit status; the output is

@@ -24,6 +24,7 @@
 #include "tools/ping_thread.h"
 #include "tools/service_search_thread.h"
 #include "tools/trace_thread.h"
+#include "net/ip_address.h"
 
 namespace vireo {
 namespace {
@@ -85,12 +86,13 @@ class RightsLab : public ::testing::Test {
 
   // Runs the tool made by `make` from the client with these rights, as the
   // window does, and answers its questions with yes.
-  ToolRun RunTool(Rights rights, const std::function<CToolThread*()>& make) {
+  ToolRun RunTool(Rights rights, const std::function<CToolThread*()>& make,
+                  lab::EtcFiles etc = lab::EtcFiles::Keep) {
     SetRange(rights);
     RecordingWindow window;
     window.AnswerQuestions(true);
     std::thread([&] {
-      lab::ScopedNamespace inside = chain_->lab.Enter(chain_->client);
+      lab::ScopedNamespace inside = chain_->lab.Enter(chain_->client, etc);
       const int threadsInside = ThreadsInProcess();
       // The run's threads inherit the dropped credentials; this one keeps
       // root to leave the namespace again.
@@ -260,6 +262,162 @@ TEST_F(RightsLab, ServiceSearchNeedsNoIcmpForItsPorts) {
       EXPECT_EQ(run.questions,
                 rights == Rights::kNone ? std::vector<int32_t>{1030} : std::vector<int32_t>{})
           << Name(rights) << tcp;
+    }
+  }
+}
+
+// A second IPv6 address on the client that the kernel never picks by itself
+// (deprecated), so that only a bound probe leaves from it.
+void AddUnpreferredAddress(lab::ChainLab& chain, const std::string& address) {
+  chain.lab.AddAddress(chain.client, address + "/64", "eth0");
+  ASSERT_EQ(chain.lab.Run(chain.client, "ip -6 addr change " + address + "/64 dev eth0 preferred_lft 0"), 0)
+      << chain.lab.LastOutput();
+  ASSERT_EQ(chain.lab.Output(chain.client, "ip -6 route get " + chain.targetAddress6 +
+                                               " | sed -n 's/.* src \\([^ ]*\\).*/\\1/p'"),
+            chain.clientAddress6 + "\n");
+}
+
+// Packets the target received from the client's chosen IPv6 address, its
+// other IPv6 address and its IPv4 address, counted around `run`.
+class SourceCount {
+ public:
+  SourceCount(lab::ChainLab& chain, const std::string& chosen) : chain_(chain) {
+    chain_.lab.Nft(chain_.target, "table inet sources {\n"
+                                  "  chain input {\n"
+                                  "    type filter hook input priority 0;\n"
+                                  "    ip6 saddr " + chosen + " counter\n"
+                                  "    ip6 saddr " + chain_.clientAddress6 + " counter\n"
+                                  "    ip saddr " + chain_.clientAddress + " counter\n"
+                                  "  }\n"
+                                  "}\n");
+  }
+  template <typename Run>
+  std::vector<int> Around(Run run) {
+    const std::vector<int> before = chain_.lab.NftCounters(chain_.target, "sources", "inet");
+    run();
+    std::vector<int> after = chain_.lab.NftCounters(chain_.target, "sources", "inet");
+    for (std::size_t i = 0; i < after.size() && i < before.size(); ++i) after[i] -= before[i];
+    return after;
+  }
+
+ private:
+  lab::ChainLab& chain_;
+};
+
+TEST_F(RightsLab, ProbesOfEveryModeLeaveFromTheChosenIPv6AddressAsPingDashIsDo) {
+  const std::string chosenText = "2001:db8:18::3";
+  AddUnpreferredAddress(*chain_, chosenText);
+  const IpAddress chosen = *IpAddress::Parse(chosenText);
+  SourceCount count(*chain_, chosenText);
+  TempSettings settings;
+  settings.Set("PingSettings", "TestCount", 3).Set("PingSettings", "TestDelay", 100);
+  settings.Set("TrouteSettings", "NS Lookup", 0).Set("TrouteSettings", "Timeout", 1);
+  settings.Set("PortScanSettings", "TCP Mode", 1).Set("PortScanSettings", "StartPort", 21);
+  settings.Set("PortScanSettings", "EndPort", 23).Set("PortScanSettings", "Timeout", 1);
+  settings.Set("PortScanSettings", "ErrorDisplay", 1).Set("PortScanSettings", "TestDelay", 10);
+  const std::string target = chain_->targetAddress6;
+  auto ping = [&] { return new PingThread(settings.Store(), target, chosen, 0, 0); };
+  auto trace = [&] { return new TraceThread(settings.Store(), target, chosen); };
+  auto search = [&] { return new ServiceSearchThread(settings.Store(), target, chosen); };
+  const std::vector<int> none = {0, 0, 0};
+  const std::vector<int> threeFromChosen = {3, 0, 0};
+
+  for (const Rights rights : {Rights::kRoot, Rights::kPingGroup, Rights::kNone}) {
+    const bool icmp = rights != Rights::kNone;
+    ToolRun run;
+    const std::vector<int> pinged = count.Around([&] { run = RunTool(rights, ping); });
+    EXPECT_EQ(run.result, icmp ? 0 : 10013) << Name(rights);
+    EXPECT_EQ(run.rows.size(), icmp ? 3u : 0u) << Name(rights);
+    for (const std::vector<std::string>& row : run.rows) EXPECT_EQ(row[1], target) << Name(rights);
+    EXPECT_EQ(pinged, icmp ? threeFromChosen : none) << Name(rights);
+    // ping -I with the same rights sends the same from the same address.
+    lab::CommandResult peer;
+    const std::vector<int> peerPinged = count.Around(
+        [&] { peer = Peer(rights, "ping", "-6 -n -c 3 -i 0.2 -W 2 -I " + chosenText + " " + target); });
+    EXPECT_EQ(peer.status == 0, icmp) << Name(rights) << "\n" << peer.output;
+    EXPECT_EQ(peerPinged, pinged) << Name(rights) << "\n" << peer.output;
+
+    // The trace, by UDP where no ICMP socket may be had, and the service search.
+    const std::vector<int> traced = count.Around([&] { run = RunTool(rights, trace); });
+    EXPECT_EQ(run.result, 0) << Name(rights);
+    ASSERT_EQ(run.rows.size(), 3u) << Name(rights);
+    EXPECT_EQ(run.rows[2][1], target) << Name(rights);
+    EXPECT_GT(traced[0], 0) << Name(rights);
+    EXPECT_EQ(traced[1] + traced[2], 0) << Name(rights);
+    const std::vector<int> searched = count.Around([&] { run = RunTool(rights, search); });
+    EXPECT_EQ(run.result, 0) << Name(rights);
+    EXPECT_EQ(run.rows.size(), 3u) << Name(rights);
+    EXPECT_GE(searched[0], 3) << Name(rights);
+    EXPECT_EQ(searched[1] + searched[2], 0) << Name(rights);
+  }
+}
+
+TEST_F(RightsLab, AChosenAddressDecidesTheFamilyOfANameAndRefusesALiteralOfTheOther) {
+  const std::string chosenText = "2001:db8:18::3";
+  AddUnpreferredAddress(*chain_, chosenText);
+  chain_->lab.WriteEtcFile(chain_->client, "hosts",
+                           chain_->targetAddress + " both.lab\n" + chain_->targetAddress6 + " both.lab\n");
+  const IpAddress chosen6 = *IpAddress::Parse(chosenText);
+  const IpAddress chosen4 = IpAddress::FromIPv4(lab::Address(chain_->clientAddress));
+  SourceCount count(*chain_, chosenText);
+  TempSettings settings;
+  settings.Set("PingSettings", "TestCount", 3).Set("PingSettings", "TestDelay", 100);
+  settings.Set("PingSettings", "NS Lookup", 0).Set("TrouteSettings", "NS Lookup", 0);
+  settings.Set("TrouteSettings", "Timeout", 1);
+  settings.Set("PortScanSettings", "TCP Mode", 1).Set("PortScanSettings", "StartPort", 22);
+  settings.Set("PortScanSettings", "EndPort", 22).Set("PortScanSettings", "Timeout", 1);
+  settings.Set("PortScanSettings", "ErrorDisplay", 1);
+  using Make = std::function<CToolThread*(const std::string&, const IpAddress&)>;
+  struct Mode {
+    const char* name;
+    bool addressColumn;
+    Make make;
+  } const modes[] = {
+      {"connection test", true, [&](const std::string& t, const IpAddress& a) {
+         return new PingThread(settings.Store(), t, a, 0, 0); }},
+      {"route trace", true, [&](const std::string& t, const IpAddress& a) {
+         return new TraceThread(settings.Store(), t, a); }},
+      {"service search", false, [&](const std::string& t, const IpAddress& a) {
+         return new ServiceSearchThread(settings.Store(), t, a); }},
+  };
+  const std::string padded4 = "198. 18.  2.  2";
+  for (const auto& [mode, addressColumn, make] : modes) {
+    // A literal of the other family: 10047 before anything is sent.
+    for (const auto& [typed, source] : {std::pair{chain_->targetAddress, chosen6},
+                                        std::pair{chain_->targetAddress6, chosen4}}) {
+      ToolRun run;
+      const std::vector<int> sent = count.Around(
+          [&] { run = RunTool(Rights::kRoot, [&] { return make(typed, source); }); });
+      EXPECT_EQ(run.result, 10047) << mode << " " << typed;
+      EXPECT_TRUE(run.rows.empty()) << mode << " " << typed;
+      EXPECT_EQ(sent, std::vector<int>({0, 0, 0})) << mode << " " << typed;
+    }
+    // A name with both: the chosen address's family, whatever the stored choice.
+    for (const int stored : {0, 1}) {
+      settings.Set("PingSettings", "AddressFamily", stored)
+          .Set("TrouteSettings", "AddressFamily", stored)
+          .Set("PortScanSettings", "AddressFamily", stored);
+      ToolRun run;
+      std::vector<int> sent = count.Around([&] {
+        run = RunTool(Rights::kRoot, [&] { return make("both.lab", chosen6); }, lab::EtcFiles::Bind);
+      });
+      EXPECT_EQ(run.result, 0) << mode << " stored " << stored;
+      ASSERT_FALSE(run.rows.empty()) << mode;
+      if (addressColumn) {
+        EXPECT_EQ(run.rows.back()[1], chain_->targetAddress6) << mode;
+      }
+      EXPECT_GT(sent[0], 0) << mode << " stored " << stored;
+      EXPECT_EQ(sent[1] + sent[2], 0) << mode << " stored " << stored;
+      sent = count.Around([&] {
+        run = RunTool(Rights::kRoot, [&] { return make("both.lab", chosen4); }, lab::EtcFiles::Bind);
+      });
+      EXPECT_EQ(run.result, 0) << mode << " stored " << stored;
+      ASSERT_FALSE(run.rows.empty()) << mode;
+      if (addressColumn) {
+        EXPECT_EQ(run.rows.back()[1], padded4) << mode;
+      }
+      EXPECT_EQ(sent[0] + sent[1], 0) << mode << " stored " << stored;
+      EXPECT_GT(sent[2], 0) << mode << " stored " << stored;
     }
   }
 }
