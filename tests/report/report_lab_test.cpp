@@ -596,6 +596,69 @@ TEST(ReportLab, IPv6RunsFollowTheFamilyChoice) {
   EXPECT_EQ(hops.last().toObject()["address"].toString().toStdString(), chain.targetAddress6);
 }
 
+TEST(ReportLab, IPv6RunsRecordTheirSourceAndLeaveFromAChosenIPv6Address) {
+  LAB_REQUIRE();
+  lab::ChainLab chain;
+  // A second address the kernel would not pick by itself.
+  const std::string second = "2001:db8:18::3";
+  chain.lab.AddAddress(chain.client, second + "/64", "eth0");
+  ASSERT_EQ(chain.lab.Run(chain.client, "ip -6 addr change " + second + "/64 dev eth0 preferred_lft 0"), 0);
+  const std::string linkLocal = chain.lab.Output(
+      chain.client, "ip -6 -o addr show dev eth0 scope link | sed -E 's/.* inet6 ([^/]+).*/\\1/'");
+  const std::string routerLinkLocal = chain.lab.Output(
+      chain.router1, "ip -6 -o addr show dev eth0 scope link | sed -E 's/.* inet6 ([^/]+).*/\\1/'");
+  ASSERT_FALSE(linkLocal.empty());
+  ASSERT_FALSE(routerLinkLocal.empty());
+  const std::string scoped = linkLocal.substr(0, linkLocal.size() - 1) + "%eth0";
+  const std::string router = routerLinkLocal.substr(0, routerLinkLocal.size() - 1) + "%eth0";
+  const ReportProgram vireo({{"PingSettings", {{"TestDelay", 100}, {"NS Lookup", 0}}},
+                             {"TrouteSettings", {{"NS Lookup", 0}, {"Timeout", 1}}}});
+  struct Case {
+    std::string arguments;
+    std::string source;  // as the export gives it
+    std::string lastAddress;
+  } cases[] = {
+      {"--report ping --count 2 " + chain.targetAddress6, chain.clientAddress6, chain.targetAddress6},
+      {"--report ping --count 2 --interface " + second + " " + chain.targetAddress6, second,
+       chain.targetAddress6},
+      {"--report trace --interface " + second + " " + chain.targetAddress6, second, chain.targetAddress6},
+      // An interface by its name gives its first address, IPv4's.
+      {"--report ping --count 2 --interface eth0 " + chain.targetAddress, chain.clientAddress,
+       chain.targetAddress},
+      {"--report ping --count 2 " + router, scoped, router},
+      {"--report ping --count 2 --interface " + scoped + " " + router, scoped, router},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const auto json = vireo.Run(chain.lab, chain.client, "--format json " + c.arguments);
+    ASSERT_EQ(json.status, 0) << json.err;
+    const QJsonObject run = ParseJson(json.out);
+    EXPECT_EQ(run["source_address"].toString().toStdString(), c.source);
+    EXPECT_EQ(run["source_interface"].toString(), "eth0");
+    const QJsonArray rows = run["rows"].toArray();
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_EQ(rows.last().toObject()["address"].toString().toStdString(), c.lastAddress);
+    // The CSV gives the same source on each row.
+    const auto csv = vireo.Run(chain.lab, chain.client, "--format csv " + c.arguments);
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    for (const auto& record : ParseCsv(csv.out)) {
+      EXPECT_EQ(record.at("source_address"), c.source);
+      EXPECT_EQ(record.at("source_interface"), "eth0");
+    }
+  }
+  // A chosen address of the other family than the literal: the socket error,
+  // nothing probed, the choice still recorded.
+  const auto crossed = vireo.Run(chain.lab, chain.client,
+                                 "--report ping --format json --interface " + chain.clientAddress + " " +
+                                     chain.targetAddress6);
+  EXPECT_EQ(crossed.status, 1);
+  const QJsonObject run = ParseJson(crossed.out);
+  EXPECT_EQ(run["result_code"].toInt(), 10047);
+  EXPECT_TRUE(run["rows"].toArray().isEmpty());
+  EXPECT_EQ(run["source_address"].toString().toStdString(), chain.clientAddress);
+  EXPECT_EQ(crossed.err, "vireo: " + run["result_message"].toString().toStdString() + "\n");
+}
+
 TEST(ReportLab, ARunThatFailsSaysWhyAsTheWindowDoes) {
   LAB_REQUIRE();
   lab::ChainLab chain;
