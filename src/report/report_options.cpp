@@ -197,8 +197,11 @@ Options:
                            (-6) address alone, instead of the stored
                            "AddressFamily" choice (not for lookup, which lists
                            both); a typed address keeps its own family
-  --interface ADDR|NAME    send from this local address or interface (not for
-                           lookup); the system chooses otherwise
+  --interface ADDR|NAME    send from this local address (IPv4 or IPv6), or from
+                           the interface's address of the family TARGET is
+                           taken in (not for lookup); a host name then
+                           stands for an address of that family alone; the
+                           system chooses otherwise
   --format text|csv|json   text: the window's log file layout (UTF-8 on a
                            terminal; otherwise code page 932 unless the log
                            file is set to UTF-8), with the summary line;

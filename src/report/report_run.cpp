@@ -41,9 +41,12 @@ void PrintError(const std::string& text) {
   std::fflush(stderr);
 }
 
-// The local address of --interface: one of this host's addresses, or the
-// first address of the interface of that name (an IPv4 one when it has one).
-std::optional<IpAddress> InterfaceAddressFor(const std::string& text) {
+// The local address of --interface: one of this host's addresses, or an
+// address of the interface of that name in the run's family (for IPv6 a
+// global one before a link-local one, unless the target is link-local).
+// nullopt with the reason when there is none.
+std::optional<IpAddress> InterfaceAddressFor(const std::string& text, bool ipv6, bool linkLocalTarget,
+                                             std::string* error) {
   // IPv4 text as inet_addr reads it, as before IPv6 could be chosen.
   const uint32_t dotted = ParseDottedAddress(text);
   const std::optional<IpAddress> typed =
@@ -51,10 +54,30 @@ std::optional<IpAddress> InterfaceAddressFor(const std::string& text) {
   if (typed) {
     if (const std::optional<InterfaceAddress> local = InterfaceHolding(*typed)) return local->address;
   }
+  std::optional<IpAddress> found;
+  bool named = false;
   for (const InterfaceAddress& local : InterfaceAddresses()) {
-    if (local.interface == text) return local.address;
+    if (local.interface != text) continue;
+    named = true;
+    if (local.address.IsIPv6() != ipv6) continue;
+    if (!found || (found->IsLinkLocal() != linkLocalTarget && local.address.IsLinkLocal() == linkLocalTarget)) {
+      found = local.address;
+    }
   }
-  return std::nullopt;
+  if (!found) {
+    *error = named ? "--interface '" + text + "' has no " + (ipv6 ? "IPv6" : "IPv4") + " address"
+                   : "--interface '" + text + "' is no local address or interface";
+  }
+  return found;
+}
+
+// Whether the run's target is taken in IPv6: a typed IPv6 address, or a name
+// where the family choice puts IPv6 first.
+bool TargetInIPv6(const std::string& host, AddressFamilyChoice family) {
+  if (host.find(':') != std::string::npos) return true;
+  const uint32_t dotted = ParseDottedAddress(host.substr(0, host.find('/')));
+  if (dotted != kInvalidAddress && dotted != 0) return false;
+  return family == AddressFamilyChoice::kIPv6First || family == AddressFamilyChoice::kIPv6Only;
 }
 
 // The status line that the window shows under the list, and for the
@@ -139,8 +162,14 @@ std::optional<std::string> PrepareRun(const ReportOptions& options, SettingsStor
   parameters.target = options.prefixForEngine ? options.target : options.host;
   parameters.subnetMask = options.subnetMask.value_or(0);
   if (!options.interface.empty()) {
-    const std::optional<IpAddress> local = InterfaceAddressFor(options.interface);
-    if (!local) return "--interface '" + options.interface + "' is no local address or interface";
+    const std::string host = options.host.substr(0, options.host.find('/'));
+    const std::optional<std::string> literal = IPv6LiteralText(host);
+    const std::optional<IpAddress> target = literal ? IpAddress::Parse(*literal) : std::nullopt;
+    std::string error;
+    const std::optional<IpAddress> local =
+        InterfaceAddressFor(options.interface, TargetInIPv6(options.host, AddressFamilyFor(options.mode, settings)),
+                            target && target->IsLinkLocal(), &error);
+    if (!local) return error;
     parameters.interfaceAddress = *local;
   }
   return std::nullopt;

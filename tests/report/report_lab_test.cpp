@@ -602,6 +602,8 @@ TEST(ReportLab, IPv6RunsRecordTheirSourceAndLeaveFromAChosenIPv6Address) {
   // A second address the kernel would not pick by itself.
   const std::string second = "2001:db8:18::3";
   chain.lab.AddAddress(chain.client, second + "/64", "eth0");
+  chain.lab.WriteEtcFile(chain.client, "hosts",
+                         chain.targetAddress + " target.lab\n" + chain.targetAddress6 + " target.lab\n");
   ASSERT_EQ(chain.lab.Run(chain.client, "ip -6 addr change " + second + "/64 dev eth0 preferred_lft 0"), 0);
   const std::string linkLocal = chain.lab.Output(
       chain.client, "ip -6 -o addr show dev eth0 scope link | sed -E 's/.* inet6 ([^/]+).*/\\1/'");
@@ -622,9 +624,13 @@ TEST(ReportLab, IPv6RunsRecordTheirSourceAndLeaveFromAChosenIPv6Address) {
       {"--report ping --count 2 --interface " + second + " " + chain.targetAddress6, second,
        chain.targetAddress6},
       {"--report trace --interface " + second + " " + chain.targetAddress6, second, chain.targetAddress6},
-      // An interface by its name gives its first address, IPv4's.
+      // An interface by its name gives its address of the target's family;
+      // a link-local one for a link-local target.
       {"--report ping --count 2 --interface eth0 " + chain.targetAddress, chain.clientAddress,
        chain.targetAddress},
+      {"--report ping --count 2 --interface eth0 " + chain.targetAddress6, "", chain.targetAddress6},
+      {"--report ping --count 2 -6 --interface eth0 target.lab", "", chain.targetAddress6},
+      {"--report ping --count 2 --interface eth0 " + router, scoped, router},
       {"--report ping --count 2 " + router, scoped, router},
       {"--report ping --count 2 --interface " + scoped + " " + router, scoped, router},
   };
@@ -633,7 +639,12 @@ TEST(ReportLab, IPv6RunsRecordTheirSourceAndLeaveFromAChosenIPv6Address) {
     const auto json = vireo.Run(chain.lab, chain.client, "--format json " + c.arguments);
     ASSERT_EQ(json.status, 0) << json.err;
     const QJsonObject run = ParseJson(json.out);
-    EXPECT_EQ(run["source_address"].toString().toStdString(), c.source);
+    const std::string source = run["source_address"].toString().toStdString();
+    if (c.source.empty()) {
+      EXPECT_TRUE(source == chain.clientAddress6 || source == second) << source;
+    } else {
+      EXPECT_EQ(source, c.source);
+    }
     EXPECT_EQ(run["source_interface"].toString(), "eth0");
     const QJsonArray rows = run["rows"].toArray();
     ASSERT_FALSE(rows.isEmpty());
@@ -642,7 +653,7 @@ TEST(ReportLab, IPv6RunsRecordTheirSourceAndLeaveFromAChosenIPv6Address) {
     const auto csv = vireo.Run(chain.lab, chain.client, "--format csv " + c.arguments);
     ASSERT_EQ(csv.status, 0) << csv.err;
     for (const auto& record : ParseCsv(csv.out)) {
-      EXPECT_EQ(record.at("source_address"), c.source);
+      EXPECT_EQ(record.at("source_address"), source);
       EXPECT_EQ(record.at("source_interface"), "eth0");
     }
   }
