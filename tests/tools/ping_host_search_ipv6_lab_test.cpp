@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -47,7 +48,8 @@ struct SearchRun {
 // One host search from the client with these rights, as the window starts
 // it; with etcFiles, name lookups read the client's own /etc files.
 SearchRun RunFromClient(lab::LanLab& lan, Rights rights, const std::string& target,
-                        const TempSettings& settings, bool etcFiles = false) {
+                        const TempSettings& settings, bool etcFiles = false,
+                        const IpAddress& chosen = {}) {
   lan.lab.Run(lan.client, rights == Rights::kPingGroup
                               ? "sysctl -qw net.ipv4.ping_group_range='65534 65534'"
                               : "sysctl -qw net.ipv4.ping_group_range='1 0'");
@@ -63,7 +65,7 @@ SearchRun RunFromClient(lab::LanLab& lan, Rights rights, const std::string& targ
       if (rights != Rights::kRoot) {
         ASSERT_TRUE(testing::DropThreadToNobody());
       }
-      testing::StartPing(window, settings, {target, 0, 1, 0});
+      testing::StartPing(window, settings, {target, chosen, 1, 0});
       window.AwaitEnd(60000);
     }).join();
     run.result = window.WaitForEnd(0).value_or(-1);
@@ -253,6 +255,46 @@ TEST(HostSearchIPv6Lab, GroupListsEachMemberOnceAsPingSixSeesThem) {
   EXPECT_TRUE(refused.rows.empty());
   const std::string ping = Peer(lan, Rights::kNone, "ping", "-6 -n -c 1 -W 1 ff02::1%eth0 2>&1");
   EXPECT_EQ(ping.find("bytes from"), std::string::npos) << ping;
+}
+
+// Typed without its zone, the group goes out on the interface of the local
+// address chosen in the window, from that address, as ping -6 -I sends it.
+TEST(HostSearchIPv6Lab, GroupWithoutZoneGoesOutOnTheChosenAddresssInterface) {
+  LAB_REQUIRE();
+  lab::LanLab lan(2);
+  TempSettings settings;
+  settings.Set(kSection, "Timeout", 1).Set(kSection, "NS Lookup", 0);
+  const std::string linkLocal = lan.lab.Output(
+      lan.client, "ip -6 -o addr show dev eth0 scope link | sed -E 's/.* inet6 ([^/]+).*/\\1/'");
+  ASSERT_TRUE(std::regex_match(linkLocal, std::regex("fe80::[0-9a-f:]+\n"))) << linkLocal;
+  std::optional<IpAddress> scoped;
+  {
+    const auto inside = lan.lab.Enter(lan.client);
+    scoped = IpAddress::Parse(linkLocal.substr(0, linkLocal.size() - 1) + "%eth0");
+  }
+  ASSERT_TRUE(scoped);
+  for (const std::string& source : {lan.clientAddress6, scoped->ToString()}) {
+    SCOPED_TRACE(source);
+    const IpAddress chosen = source == lan.clientAddress6 ? *IpAddress::Parse(source) : *scoped;
+    for (const Rights rights : {Rights::kRoot, Rights::kPingGroup}) {
+      SCOPED_TRACE(RightsName(rights));
+      const SearchRun run = RunFromClient(lan, rights, "ff02::1", settings, false, chosen);
+      EXPECT_EQ(run.result, 0);
+      const std::vector<std::string> listed = OkAddresses(run);
+      std::set<std::string> pinged;
+      const std::regex from(R"(bytes from ([0-9a-f:]+(%eth0)?):)");
+      const std::string interface = source == lan.clientAddress6 ? source : "eth0";
+      const std::string ping =
+          Peer(lan, rights, "ping", "-6 -n -c 3 -W 1 -I " + interface + " ff02::1%eth0");
+      for (auto it = std::sregex_iterator(ping.begin(), ping.end(), from);
+           it != std::sregex_iterator(); ++it) {
+        pinged.insert((*it)[1]);
+      }
+      EXPECT_EQ(pinged.size(), 3u) << ping;
+      EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), pinged) << ping;
+      EXPECT_EQ(listed.size(), 3u) << "the client and its two hosts, each once";
+    }
+  }
 }
 
 TEST(HostSearchIPv6Lab, RangesTooLargeOrWithoutPrefixAndGroupsWithoutInterfaceSendNothing) {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "net/ip_address.h"
 #include "settings/settings_store.h"
 #include "support/recording_window.h"
 #include "support/tool_start.h"
@@ -23,7 +24,7 @@ namespace vireo::testing {
 
 struct PingStart {
   std::string target;
-  uint32_t interfaceAddress = 0;
+  IpAddress interfaceAddress;  // the window's chosen local address; 0.0.0.0: the system's
   int hostSearch = 0;
   uint32_t subnetMask = 0;
 };
