@@ -11,7 +11,13 @@
 
 #include <algorithm>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "main_window_fixture.h"
+#include "net/local_interfaces.h"
+#include "report/run_export.h"
+#include "ui/main_interface_combo.h"
 #include "layout/dialog_units.h"
 #include "ui/help_host.h"
 #include "ui/window_placement.h"
@@ -212,6 +218,38 @@ TEST_F(MainWindowTest, AHostSearchTargetWithAPrefixIsKeptWholeAndItsMaskShowsWhi
     if (c.shown != nullptr) {
       EXPECT_EQ(masks->currentText(), QString::fromUtf8(automatic)) << c.typed << ": the choice returns";
     }
+  }
+}
+
+TEST_F(MainWindowTest, TheExportsOfAnIPv6RunNameItsSourceAndInterface) {
+  // The loopback's IPv6 address stands for any: the route to it leaves from it.
+  const IpAddress loopback6 = *IpAddress::Parse("::1");
+  if (!InterfaceHolding(loopback6)) GTEST_SKIP() << "this machine has no IPv6 on its loopback";
+  Window();
+  auto* interfaces = static_cast<InterfaceComboBox*>(Control<QComboBox>(CVireoDlg::kInterfaceCombo));
+  interfaces->SetAddressSource([] {
+    return std::vector<IpAddress>{IpAddress::FromIPv4(htonl(0x7F000001)), *IpAddress::Parse("::1")};
+  });
+  const std::string loopbackName = InterfaceHolding(loopback6)->interface;
+  const struct {
+    int entry;  // in the interface list: 0 自動, 1 127.0.0.1, 2 ::1
+    const char* target;
+    const char* source;  // as the export names it
+  } cases[] = {{0, "::1", "::1"}, {2, "::1", "::1"}, {2, "[0:0::1]", "::1"}, {1, "127.0.0.1", "127.0.0.1"},
+               // A choice of the other family is recorded as chosen.
+               {1, "::1", "127.0.0.1"}};
+  for (const auto& c : cases) {
+    interfaces->showPopup();
+    interfaces->hidePopup();
+    interfaces->setCurrentIndex(c.entry);
+    StartScript([](ScriptedTool&) { return 0; }, QString::fromUtf8(c.target));
+    ASSERT_TRUE(WaitForIdle()) << c.target;
+    const RunRecord& run = Window().LastRun();
+    EXPECT_EQ(run.sourceAddress.ToString(), c.source) << c.target;
+    EXPECT_EQ(run.sourceInterface, loopbackName) << c.target;
+    const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(FormatRunJson(run))).object();
+    EXPECT_EQ(json["source_address"].toString().toStdString(), c.source) << c.target;
+    EXPECT_EQ(json["source_interface"].toString().toStdString(), loopbackName) << c.target;
   }
 }
 
