@@ -344,11 +344,14 @@ TEST_F(RightsLab, ProbesOfEveryModeLeaveFromTheChosenIPv6AddressAsPingDashIsDo) 
     EXPECT_EQ(run.rows[2][1], target) << Name(rights);
     EXPECT_GT(traced[0], 0) << Name(rights);
     EXPECT_EQ(traced[1] + traced[2], 0) << Name(rights);
-    const std::vector<int> searched = count.Around([&] { run = RunTool(rights, search); });
-    EXPECT_EQ(run.result, 0) << Name(rights);
-    EXPECT_EQ(run.rows.size(), 3u) << Name(rights);
-    EXPECT_GE(searched[0], 3) << Name(rights);
-    EXPECT_EQ(searched[1] + searched[2], 0) << Name(rights);
+    for (const int tcp : {1, 0}) {
+      settings.Set("PortScanSettings", "TCP Mode", tcp);
+      const std::vector<int> searched = count.Around([&] { run = RunTool(rights, search); });
+      EXPECT_EQ(run.result, 0) << Name(rights) << " tcp " << tcp;
+      EXPECT_EQ(run.rows.size(), 3u) << Name(rights) << " tcp " << tcp;
+      EXPECT_GE(searched[0], 3) << Name(rights) << " tcp " << tcp;
+      EXPECT_EQ(searched[1] + searched[2], 0) << Name(rights) << " tcp " << tcp;
+    }
   }
 }
 
