@@ -413,6 +413,34 @@ TEST_F(ChainDesktop, IPv6ConnectionTestAndRouteTraceShowCanonicalAddresses) {
   EXPECT_EQ(log.rows[2][4], "到着 ( ICMP )") << Dump(log);
 }
 
+TEST_F(ChainDesktop, IPv6AddressChosenInTheInterfaceListIsWhereAConnectionTestLeavesFrom) {
+  // A second address the kernel would not pick by itself.
+  const std::string second = "2001:db8:18::3";
+  chain_->lab.AddAddress(chain_->client, second + "/64", "eth0");
+  ASSERT_EQ(chain_->lab.Run(chain_->client, "ip -6 addr change " + second + "/64 dev eth0 preferred_lft 0"), 0);
+  chain_->lab.Nft(chain_->target, "table inet sources {\n"
+                                  "  chain input {\n"
+                                  "    type filter hook input priority 0;\n"
+                                  "    ip6 saddr " + second + " counter\n"
+                                  "    ip6 saddr " + chain_->clientAddress6 + " counter\n"
+                                  "  }\n"
+                                  "}\n");
+  session_ = Session(Settings(3));
+  session_->Launch();
+  session_->ChooseInterface(second, [&](const XWindow& list) {
+    if (const char* folder = std::getenv("VIREO_E2E_SCREENSHOTS"); folder != nullptr && *folder != '\0') {
+      display_->Capture(list, (std::filesystem::path(folder) / "interface-list-ipv6.png").string());
+    }
+  });
+  session_->TypeTarget(chain_->targetAddress6);
+  session_->ClickStartStop();
+  const LogTable log = session_->WaitAndExport(Mode::ConnectionTest);
+  ASSERT_EQ(log.rows.size(), 3u) << Dump(log);
+  for (const auto& row : log.rows) EXPECT_EQ(row[1], chain_->targetAddress6) << Dump(log);
+  // Every echo request came from the chosen address.
+  EXPECT_EQ(chain_->lab.NftCounters(chain_->target, "sources", "inet"), (std::vector<int>{3, 0}));
+}
+
 TEST_F(ChainDesktop, NameLookupListsTheAddressAndEveryNameBothWays) {
   session_ = Session();
   session_->Launch();

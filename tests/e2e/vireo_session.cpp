@@ -19,6 +19,7 @@ constexpr DialogBox kModeButtons[] = {
     {0, 0, 70, 13}, {69, 0, 70, 13}, {138, 0, 70, 13}, {208, 0, 70, 13}, {277, 0, 69, 13}};
 // The text part of the host box, left of its arrow.
 constexpr DialogBox kHostText = {68, 50, 90, 13};
+constexpr DialogBox kInterfaceBox = {68, 27, 106, 13};
 constexpr DialogBox kSettingsButton = {180, 26, 46, 18};
 constexpr DialogBox kStartButton = {180, 49, 46, 29};
 constexpr DialogBox kExitButton = {236, 49, 46, 15};
@@ -213,6 +214,17 @@ void VireoSession::ChooseFromHistory(const std::string& keys) {
   display_.Key("alt+Down");
   WaitForOtherWindow("", std::chrono::seconds(10));
   display_.Key(keys);
+  WaitForMainWindowAlone(std::chrono::seconds(10));
+}
+
+void VireoSession::ChooseInterface(const std::string& text,
+                                   const std::function<void(const XWindow&)>& shown) {
+  display_.Focus(MainWindow());
+  ClickControl(kInterfaceBox);
+  const XWindow list = WaitForOtherWindow("", std::chrono::seconds(10));
+  if (shown) shown(list);
+  display_.Type(text);
+  display_.Key("Return");
   WaitForMainWindowAlone(std::chrono::seconds(10));
 }
 

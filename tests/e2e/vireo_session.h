@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -76,6 +77,9 @@ class VireoSession {
   void ChangeSettings(const std::string& title, const std::string& keys);
   // Opens the host box's list and chooses an entry with keys ("Home Return").
   void ChooseFromHistory(const std::string& keys);
+  // Opens the interface list, types the start of an entry (the list's own
+  // search) and takes it; `shown`, when given, sees the open list first.
+  void ChooseInterface(const std::string& text, const std::function<void(const XWindow&)>& shown = {});
 
   // Waits until the run has ended (the log button then opens its menu),
   // copies the log to the clipboard and reads it back. Fails when a message
