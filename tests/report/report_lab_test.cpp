@@ -402,6 +402,14 @@ TEST(ReportLab, IPv6HostSearchSweepsARangeListsAGroupAndRefusesA64) {
   }
   EXPECT_EQ(members.size(), 4u) << group.out;
   EXPECT_EQ(run["rows"].toArray().size(), 4) << "each member once";
+  // Without its zone, the group goes out on the interface named by --interface.
+  const auto named = vireo.Run(lan.lab, lan.client, "--report hosts --format json --interface eth0 ff02::1");
+  ASSERT_EQ(named.status, 0) << named.err;
+  std::set<std::string> namedMembers;
+  for (const auto& value : ParseJson(named.out)["rows"].toArray()) {
+    namedMembers.insert(value.toObject()["address"].toString().toStdString());
+  }
+  EXPECT_EQ(namedMembers, members) << named.out;
 
   const std::pair<std::string, std::string> refused[] = {
       {"2001:db8:18:4::/64",
