@@ -762,6 +762,17 @@ TEST(LanDesktop, IPv6HostSearchSweepsARangeAndListsTheLinksGroup) {
   EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), pinged) << Dump(log);
   EXPECT_EQ(Column(log.rows, 0), (std::vector<std::string>{"1", "2", "3", "4"})) << Dump(log);
   EXPECT_EQ(Column(log.rows, 5), (std::vector<std::string>(4, kOk))) << Dump(log);
+
+  // A /64, and the group without a zone while the interface list says 自動:
+  // each run ends at once with a message box (its texts are checked in the
+  // message box and report mode tests).
+  for (const std::string target : {"2001:db8:18:4::/64", "ff02::1"}) {
+    session.TypeTarget(target);
+    session.ClickStartStop();
+    display.Focus(session.WaitForOtherWindow("Vireo 2.0", std::chrono::seconds(10)));
+    session.PressKeys("Return");
+    ASSERT_TRUE(session.WaitForMainWindowAlone(std::chrono::seconds(10))) << target;
+  }
   if (HasFailure()) std::cerr << "program output:\n" << session.ProgramOutput();
 }
 

@@ -41,6 +41,9 @@ TEST(MessageBoxes, ErrorsShowTheirTextWithTheStopIconAndOk) {
     int32_t id;
     const char* text;
   } cases[] = {{4098, "ＩＰアドレスが不明か、無効です。"},
+               {4104, "IPv6 のアドレス範囲が大き過ぎます。\nプレフィックス長は /120 ～ /128 を指定してください。"},
+               {4106, "全ノードアドレスへの探索には、インターフェースを指定してください。\n"
+                      "「インターフェース」で選ぶか、ff02::1%eth0 のように入力してください。"},
                {10013, "ソケットエラーです。    Code: WSAEACCES"},
                {12345, "エラーが発生しました。"}};  // no text of its own
   for (const auto& c : cases) {
