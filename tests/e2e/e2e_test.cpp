@@ -416,8 +416,7 @@ TEST_F(ChainDesktop, IPv6ConnectionTestAndRouteTraceShowCanonicalAddresses) {
 TEST_F(ChainDesktop, IPv6AddressChosenInTheInterfaceListIsWhereAConnectionTestLeavesFrom) {
   // A second address the kernel would not pick by itself.
   const std::string second = "2001:db8:18::3";
-  chain_->lab.AddAddress(chain_->client, second + "/64", "eth0");
-  ASSERT_EQ(chain_->lab.Run(chain_->client, "ip -6 addr change " + second + "/64 dev eth0 preferred_lft 0"), 0);
+  chain_->lab.AddAddress(chain_->client, second + "/64", "eth0", false);
   chain_->lab.Nft(chain_->target, "table inet sources {\n"
                                   "  chain input {\n"
                                   "    type filter hook input priority 0;\n"

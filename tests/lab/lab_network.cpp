@@ -269,7 +269,8 @@ std::string Lab::Lan(const std::vector<std::pair<std::string, std::string>>& hos
   return bridge;
 }
 
-void Lab::AddAddress(const std::string& host, const std::string& cidr, const std::string& interfaceName) {
+void Lab::AddAddress(const std::string& host, const std::string& cidr, const std::string& interfaceName,
+                     bool preferred) {
   Host& target = Find(host);
   const std::string device = interfaceName.empty() ? target.lastInterface : interfaceName;
   if (device.empty()) throw std::invalid_argument("host " + host + " has no interface yet");
@@ -279,7 +280,9 @@ void Lab::AddAddress(const std::string& host, const std::string& cidr, const std
   }
   WriteNetSysctls(target.name, {{"net/ipv6/conf/" + device + "/accept_dad", "0"},
                                 {"net/ipv6/conf/" + device + "/disable_ipv6", "0"}});
-  Ip(host, {"address", "add", cidr, "dev", device, "nodad"});
+  std::vector<std::string> command = {"address", "add", cidr, "dev", device, "nodad"};
+  if (!preferred) command.insert(command.end(), {"preferred_lft", "0"});
+  Ip(host, command);
 }
 
 void Lab::Route(const std::string& host, const std::string& destination, const std::string& via) {

@@ -124,9 +124,11 @@ class Lab {
 
   // Adds an address to the host's interface that was made last (or to the
   // named interface). An IPv6 one ("2001:db8::1/64") also turns IPv6 on for
-  // that interface, usable at once (no duplicate-address detection).
+  // that interface, usable at once (no duplicate-address detection); one
+  // added with `preferred` false is deprecated: the kernel never picks it as
+  // a source by itself, only a socket bound to it sends from it.
   void AddAddress(const std::string& host, const std::string& cidr,
-                  const std::string& interfaceName = "");
+                  const std::string& interfaceName = "", bool preferred = true);
   void Route(const std::string& host, const std::string& destination, const std::string& via);
   void DefaultRoute(const std::string& host, const std::string& via);
   void EnableForwarding(const std::string& host);

@@ -609,10 +609,9 @@ TEST(ReportLab, IPv6RunsRecordTheirSourceAndLeaveFromAChosenIPv6Address) {
   lab::ChainLab chain;
   // A second address the kernel would not pick by itself.
   const std::string second = "2001:db8:18::3";
-  chain.lab.AddAddress(chain.client, second + "/64", "eth0");
+  chain.lab.AddAddress(chain.client, second + "/64", "eth0", false);
   chain.lab.WriteEtcFile(chain.client, "hosts",
                          chain.targetAddress + " target.lab\n" + chain.targetAddress6 + " target.lab\n");
-  ASSERT_EQ(chain.lab.Run(chain.client, "ip -6 addr change " + second + "/64 dev eth0 preferred_lft 0"), 0);
   const std::string linkLocal = chain.lab.Output(
       chain.client, "ip -6 -o addr show dev eth0 scope link | sed -E 's/.* inet6 ([^/]+).*/\\1/'");
   const std::string routerLinkLocal = chain.lab.Output(

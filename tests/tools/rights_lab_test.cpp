@@ -269,9 +269,7 @@ TEST_F(RightsLab, ServiceSearchNeedsNoIcmpForItsPorts) {
 // A second IPv6 address on the client that the kernel never picks by itself
 // (deprecated), so that only a bound probe leaves from it.
 void AddUnpreferredAddress(lab::ChainLab& chain, const std::string& address) {
-  chain.lab.AddAddress(chain.client, address + "/64", "eth0");
-  ASSERT_EQ(chain.lab.Run(chain.client, "ip -6 addr change " + address + "/64 dev eth0 preferred_lft 0"), 0)
-      << chain.lab.LastOutput();
+  chain.lab.AddAddress(chain.client, address + "/64", "eth0", false);
   ASSERT_EQ(chain.lab.Output(chain.client, "ip -6 route get " + chain.targetAddress6 +
                                                " | sed -n 's/.* src \\([^ ]*\\).*/\\1/p'"),
             chain.clientAddress6 + "\n");
