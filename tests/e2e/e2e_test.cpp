@@ -772,6 +772,28 @@ TEST(LanDesktop, IPv6HostSearchSweepsARangeAndListsTheLinksGroup) {
     session.PressKeys("Return");
     ASSERT_TRUE(session.WaitForMainWindowAlone(std::chrono::seconds(10))) << target;
   }
+
+  // With the client's IPv6 address chosen in the interface list, the group
+  // without a zone goes out on that address's interface, from it, as
+  // ping -6 -I sends it: the members answer from their global addresses.
+  session.ChooseInterface(lan.clientAddress6);
+  session.TypeTarget("ff02::1");
+  session.ClickStartStop();
+  log = session.WaitAndExport(Mode::HostSearch);
+  std::set<std::string> fromChosen;
+  for (const std::string& line : Lines(lan.lab.Output(
+           lan.client, "ping -6 -n -c 3 -W 1 -I " + lan.clientAddress6 + " ff02::1%eth0; true"))) {
+    const std::vector<std::string> words = Words(line);
+    if (words.size() >= 4 && words[1] == "bytes" && words[2] == "from") {
+      fromChosen.insert(words[3].substr(0, words[3].size() - 1));
+    }
+  }
+  std::set<std::string> global(lan.hostAddresses6.begin(), lan.hostAddresses6.end());
+  global.insert(lan.clientAddress6);
+  ASSERT_EQ(fromChosen, global);
+  const std::vector<std::string> chosenRows = Column(log.rows, 1);
+  EXPECT_EQ(std::set<std::string>(chosenRows.begin(), chosenRows.end()), fromChosen) << Dump(log);
+  EXPECT_EQ(chosenRows.size(), 4u) << Dump(log);
   if (HasFailure()) std::cerr << "program output:\n" << session.ProgramOutput();
 }
 
