@@ -100,10 +100,7 @@ int32_t TraceThread::FormatNextRecord() {
   const HopRecord& record = records_->At(formatted_);
   std::string name;
   if (record.type != kHopTimedOut && showNames_) {
-    // Reverse lookups are IPv4 only for now: an IPv6 row keeps its name empty.
-    if (record.responder.IsIPv4() && !LookupHostName(record.responder.ipv4(), &name)) {
-      return LastSocketError();
-    }
+    if (!LookupHostName(record.responder, &name)) return LastSocketError();
   }
   const TraceRow row = FormatTraceRow(record, name);
   if (!PostResultRow(row.state, {row.number, row.address, row.name, row.time, row.status, {}},

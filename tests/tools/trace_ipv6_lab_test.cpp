@@ -15,6 +15,7 @@
 #include "support/recording_window.h"
 #include "support/thread_credentials.h"
 #include "support/tool_start.h"
+#include "workers/result_row.h"
 #include "tools/trace_thread.h"
 
 namespace vireo {
@@ -39,7 +40,8 @@ void PrintTo(const Hop& hop, std::ostream* out) {
   *out << hop.address << " [" << hop.name << "] " << hop.status << " " << hop.state;
 }
 
-TraceRun TraceFromClient(lab::ChainLab& chain, Rights rights, const std::string& target, int protocol) {
+TraceRun TraceFromClient(lab::ChainLab& chain, Rights rights, const std::string& target, int protocol,
+                         bool names = false) {
   chain.lab.Run(chain.client, rights == Rights::kPingGroup
                                   ? "sysctl -qw net.ipv4.ping_group_range='65534 65534'"
                                   : "sysctl -qw net.ipv4.ping_group_range='1 0'");
@@ -50,10 +52,11 @@ TraceRun TraceFromClient(lab::ChainLab& chain, Rights rights, const std::string&
     SettingsStore store(path);
     store.WriteInt("TrouteSettings", "Timeout", 1);
     store.WriteInt("TrouteSettings", "Protocol", protocol);
-    store.WriteInt("TrouteSettings", "NS Lookup", 0);
+    store.WriteInt("TrouteSettings", "NS Lookup", names ? 1 : 0);
     testing::RecordingWindow window;
     std::thread([&] {
-      const auto inside = chain.lab.Enter(chain.client);
+      const auto inside =
+          names ? chain.lab.Enter(chain.client, lab::EtcFiles::Bind) : chain.lab.Enter(chain.client);
       // The run inherits the dropped credentials; this thread leaves the lab as root.
       std::thread([&] {
         if (rights != Rights::kRoot) {
@@ -125,6 +128,31 @@ TEST(TraceIPv6Lab, HopsAndStatusesMatchThePeersAndTheIPv4Trace) {
   EXPECT_EQ(PeerHops(chain.lab.Output(chain.client, testing::AsNobody("tracepath", "-6 -n -m5 " +
                                                                                    chain.targetAddress6))),
             route);
+}
+
+// Hops are named under ip6.arpa as getent names them; a hop without a name
+// shows the unknown-name text, as in IPv4.
+TEST(TraceIPv6Lab, HopsAreNamedAsGetentNamesThem) {
+  LAB_REQUIRE();
+  lab::ChainLab chain;
+  chain.lab.WriteEtcFile(chain.client, "hosts",
+                         "127.0.0.1 localhost\n" + chain.router1Address6 + " r1.lab\n" +
+                             chain.targetAddress6 + " far.lab\n");
+  chain.lab.WriteEtcFile(chain.client, "resolv.conf", "nameserver 127.0.0.1\n");
+  const TraceRun run = TraceFromClient(chain, Rights::kPingGroup, chain.targetAddress6, 0, true);
+  ASSERT_EQ(run.result, 0);
+  ASSERT_EQ(run.hops.size(), 3u);
+  const std::string hops[] = {chain.router1Address6, chain.router2Address6, chain.targetAddress6};
+  for (std::size_t i = 0; i < 3; ++i) {
+    // "ADDRESS   NAME", or nothing when the address has no name.
+    std::istringstream getent(chain.lab.Output(chain.client, "getent hosts " + hops[i]));
+    std::string address;
+    std::string name;
+    getent >> address >> name;
+    EXPECT_EQ(run.hops[i].name, name.empty() ? std::string(kUnknownName) : name) << "hop " << i + 1;
+  }
+  EXPECT_EQ(run.hops[0].name, "r1.lab");
+  EXPECT_EQ(run.hops[2].name, "far.lab");
 }
 
 TEST(TraceIPv6Lab, AnUnroutedDestinationEndsAtTheFirstRouter) {
