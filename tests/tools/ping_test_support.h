@@ -24,7 +24,7 @@ namespace vireo::testing {
 
 struct PingStart {
   std::string target;
-  IpAddress interfaceAddress;  // the window's chosen local address; 0.0.0.0: the system's
+  IpAddress interfaceAddress{};  // the window's chosen local address; 0.0.0.0: the system's
   int hostSearch = 0;
   uint32_t subnetMask = 0;
 };
