@@ -133,7 +133,13 @@ int32_t PingThread::PrepareIPv6HostSearch(const IpAddress& target, std::optional
   ipv6_ = true;
   ipv6Range_ = PlanIPv6Range(target, prefix, GroupInterface());
   if (ipv6Range_.result != 0) return ipv6Range_.result;
-  if (const int32_t rejected = CheckSourceFamily(interface_, target)) return rejected;
+  if (ipv6Range_.group && interface_.IsIPv4()) {
+    // An IPv4 choice names the link the group is asked on; the echoes leave
+    // from that link's own IPv6 address.
+    interface_ = IpAddress::FromIPv6({});
+  } else if (const int32_t rejected = CheckSourceFamily(interface_, target)) {
+    return rejected;
+  }
   run_.probeTotal = static_cast<int32_t>(ipv6Range_.probeTotal);
   ReadHostSearchSettings();
   if (ipv6Range_.group) {

@@ -258,7 +258,8 @@ TEST(HostSearchIPv6Lab, GroupListsEachMemberOnceAsPingSixSeesThem) {
 }
 
 // Typed without its zone, the group goes out on the interface of the local
-// address chosen in the window, from that address, as ping -6 -I sends it.
+// address chosen in the window, from that address, as ping -6 -I sends it;
+// an IPv4 choice names its interface alone.
 TEST(HostSearchIPv6Lab, GroupWithoutZoneGoesOutOnTheChosenAddresssInterface) {
   LAB_REQUIRE();
   lab::LanLab lan(2);
@@ -273,9 +274,9 @@ TEST(HostSearchIPv6Lab, GroupWithoutZoneGoesOutOnTheChosenAddresssInterface) {
     scoped = IpAddress::Parse(linkLocal.substr(0, linkLocal.size() - 1) + "%eth0");
   }
   ASSERT_TRUE(scoped);
-  for (const std::string& source : {lan.clientAddress6, scoped->ToString()}) {
+  for (const std::string& source : {lan.clientAddress6, scoped->ToString(), lan.clientAddress}) {
     SCOPED_TRACE(source);
-    const IpAddress chosen = source == lan.clientAddress6 ? *IpAddress::Parse(source) : *scoped;
+    const IpAddress chosen = source == scoped->ToString() ? *scoped : *IpAddress::Parse(source);
     for (const Rights rights : {Rights::kRoot, Rights::kPingGroup}) {
       SCOPED_TRACE(RightsName(rights));
       const SearchRun run = RunFromClient(lan, rights, "ff02::1", settings, false, chosen);
