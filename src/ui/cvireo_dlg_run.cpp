@@ -119,10 +119,7 @@ void CVireoDlg::StartRun() {
   ToolParameters parameters;
   parameters.mode = mode_;
   parameters.subnetMask = 0;
-  if (record.interfaceInput && interfaceCombo_->currentIndex() > 0) {
-    parameters.interfaceAddress =
-        IpAddress::Parse(interfaceCombo_->currentText().toStdString()).value_or(IpAddress());
-  }
+  if (record.interfaceInput) parameters.interfaceAddress = interfaceCombo_->Chosen();
   if (record.maskInput) {
     const QString mask = maskCombo_->currentText();
     if (mask.isEmpty()) {

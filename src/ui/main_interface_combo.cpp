@@ -16,11 +16,18 @@ InterfaceComboBox::InterfaceComboBox(QWidget* parent)
 void InterfaceComboBox::Refill() {
   clear();
   addItem(QStringLiteral("自動"));
-  for (const IpAddress& address : addresses_()) addItem(QString::fromStdString(address.ToString()));
+  listed_ = addresses_();
+  for (const IpAddress& address : listed_) addItem(QString::fromStdString(address.ToString()));
   // The box is narrow; the dropped-down list shows an IPv6 address whole.
   view()->setMinimumWidth(view()->sizeHintForColumn(0) + view()->verticalScrollBar()->sizeHint().width() +
                           2 * view()->frameWidth());
   setCurrentIndex(-1);
+}
+
+IpAddress InterfaceComboBox::Chosen() const {
+  const int entry = currentIndex() - 1;
+  if (entry < 0 || entry >= static_cast<int>(listed_.size())) return IpAddress();
+  return listed_[entry];
 }
 
 void InterfaceComboBox::showPopup() {

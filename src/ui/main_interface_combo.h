@@ -22,12 +22,17 @@ class InterfaceComboBox : public QComboBox {
   void SetAddressSource(AddressSource source) { addresses_ = std::move(source); }
   // What dropping the list down does: the entries rebuilt, the choice lost.
   void Refill();
+  // The chosen address as it was listed (a link-local one with its
+  // interface's index, even if that interface has gone since); unspecified
+  // for "自動".
+  IpAddress Chosen() const;
 
   void showPopup() override;
   void hidePopup() override;
 
  private:
   AddressSource addresses_;
+  std::vector<IpAddress> listed_;  // the entries after "自動"
 };
 
 }  // namespace vireo
