@@ -64,10 +64,7 @@ IpAddress RouteSource(const IpAddress& destination) {
 
 InterfaceAddress SourceFor(const IpAddress& destination, const IpAddress& chosen) {
   InterfaceAddress source;
-  // A choice of the other family only named the link (a group's interface).
-  const bool useChosen = !chosen.IsUnspecified() &&
-                         (destination.IsUnspecified() || chosen.family() == destination.family());
-  source.address = useChosen ? chosen : RouteSource(destination);
+  source.address = chosen.IsUnspecified() ? RouteSource(destination) : chosen;
   if (source.address.IsUnspecified()) {
     source.address = IpAddress::FromIPv4(0);
     return source;
