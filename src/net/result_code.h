@@ -16,8 +16,6 @@ inline constexpr int32_t kSubnetTooLarge = 4100;       // more than 1022 hosts
 inline constexpr int32_t kNotClassAToC = 4101;         // class D, E or beyond
 inline constexpr int32_t kMaskDoesNotFitClass = 4102;  // class C with a shorter mask
 
-// The target is an IPv6 address and the mode probes IPv4 alone.
-inline constexpr int32_t kResultNoIPv6 = 4103;
 // The host search in IPv6: a range beyond /120, a range without its prefix,
 // and a link-local multicast group without the interface to send it on.
 inline constexpr int32_t kIPv6RangeTooLarge = 4104;

@@ -239,18 +239,6 @@ bool CToolThread::ResolveHost(const std::string& text, AddressFamilyChoice famil
   return true;
 }
 
-bool CToolThread::ResolveHostAddress(const std::string& text, uint32_t* address,
-                                     AddressFamilyChoice family) {
-  std::optional<IpAddress> resolved;
-  if (!ResolveHost(text, family, &resolved)) return false;
-  if (resolved && resolved->IsIPv6()) {
-    SetLastSocketError(kResultNoIPv6);
-    return false;
-  }
-  *address = resolved ? resolved->ipv4() : kInvalidAddress;
-  return true;
-}
-
 bool CToolThread::LookupHostName(uint32_t address, std::string* name) {
   return LookupHostName(IpAddress::FromIPv4(address), name);
 }

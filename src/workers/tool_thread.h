@@ -66,10 +66,6 @@ class CToolThread {
   // did not resolve (to the family asked for).
   bool ResolveHost(const std::string& text, AddressFamilyChoice family,
                    std::optional<IpAddress>* address);
-  // The same for engines that probe IPv4 alone: 255.255.255.255 stands for a
-  // name that did not resolve; an IPv6 answer fails with kResultNoIPv6.
-  bool ResolveHostAddress(const std::string& text, uint32_t* address,
-                          AddressFamilyChoice family = AddressFamilyChoice::kIPv4First);
   // A probe target of either family: an IPv6 literal decides for itself (a
   // mapped one is its IPv4 address; text that is no literal gives ::, which
   // CheckProbeTarget refuses); a name resolves by `family`, and one that did

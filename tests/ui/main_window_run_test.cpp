@@ -508,7 +508,7 @@ TEST_F(MainWindowTest, ToolThreadsResolveThroughTheWindow) {
   uint32_t address = 0;
   std::string name, unknown, service;
   StartScript([&](ScriptedTool& tool) {
-    if (!tool.ResolveHostAddress("lab-target", &address)) return 9998;
+    if (!tool.ResolveIPv4("lab-target", &address)) return 9998;
     if (!tool.LookupHostName(address, &name)) return 9998;
     if (!tool.LookupHostName(htonl(0xC6120203), &unknown)) return 9998;
     if (!tool.LookupServiceName(80, true, &service)) return 9998;
@@ -529,7 +529,7 @@ TEST_F(MainWindowTest, AStopDuringASlowLookupEndsTheRunWithLampOneOff) {
   CVireoDlg& window = Window(resolver);
   StartScript([&](ScriptedTool& tool) {
     uint32_t address = 0;
-    return tool.ResolveHostAddress("slow.lab", &address) ? 0 : 1;
+    return tool.ResolveIPv4("slow.lab", &address) ? 0 : 1;
   });
   ASSERT_TRUE(WaitUntil([&] { return window.LampControl(1)->Lit(); }));
   window.RequestStop();

@@ -23,8 +23,16 @@ class ScriptedTool : public CToolThread {
   using CToolThread::PostResultRow;
   using CToolThread::QuitRequested;
   using CToolThread::ResolveHost;
-  using CToolThread::ResolveHostAddress;
   using CToolThread::SetLamp;
+
+  // A name or dotted text resolved as the engines do, kept when IPv4
+  // (255.255.255.255: it did not resolve).
+  bool ResolveIPv4(const std::string& text, uint32_t* address) {
+    IpAddress resolved;
+    if (!ResolveProbeTarget(text, &resolved)) return false;
+    *address = resolved.IsIPv4() ? resolved.ipv4() : 0;
+    return true;
+  }
 
  protected:
   int32_t RunTool() override { return run_(*this); }

@@ -65,11 +65,11 @@ TEST_F(ToolThreadLookupLab, ResolvesAndCachesThroughTheSystemResolver) {
   uint32_t dotted = 0, named = 0, zero = 1, all = 0;
   std::vector<std::string> names;
   const int32_t result = RunInClient(window, [&](ScriptedTool& tool) {
-    if (!tool.ResolveHostAddress("198.18.7.5", &dotted)) return 2;
+    if (!tool.ResolveIPv4("198.18.7.5", &dotted)) return 2;
     if (!window.Lamps().empty() || window.HostRequests() != 0) return 3;  // no lookup, no lamp
-    if (!tool.ResolveHostAddress("one.lab", &named)) return 4;
-    if (!tool.ResolveHostAddress("0.0.0.0", &zero)) return 5;
-    if (!tool.ResolveHostAddress("255.255.255.255", &all)) return 7;
+    if (!tool.ResolveIPv4("one.lab", &named)) return 4;
+    if (!tool.ResolveIPv4("0.0.0.0", &zero)) return 5;
+    if (!tool.ResolveIPv4("255.255.255.255", &all)) return 7;
     for (const char* address : {"198.18.7.5", "198.18.7.5", "198.18.7.77", "198.18.7.77"}) {
       std::string name;
       if (!tool.LookupHostName(inet_addr(address), &name)) return 6;

@@ -138,7 +138,7 @@ TEST(ToolThread, The3001stRowIsRefused) {
 TEST(ToolThread, DottedAddressResolvesWithoutAskingTheWindow) {
   RecordingWindow window(std::make_shared<ScriptedResolver>());
   uint32_t address = 0;
-  RunToEnd(window, [&](ScriptedTool& tool) { return tool.ResolveHostAddress("198.18.0.2", &address) ? 0 : 2; });
+  RunToEnd(window, [&](ScriptedTool& tool) { return tool.ResolveIPv4("198.18.0.2", &address) ? 0 : 2; });
   EXPECT_EQ(address, inet_addr("198.18.0.2"));
   EXPECT_EQ(window.HostRequests(), 0);
   EXPECT_TRUE(window.Lamps().empty());
@@ -164,7 +164,7 @@ TEST(ToolThread, ForwardLookupAnswers) {
     RecordingWindow window(resolver);
     uint32_t address = 0;
     const int32_t result =
-        RunToEnd(window, [&](ScriptedTool& tool) { return tool.ResolveHostAddress(c.text, &address) ? 0 : 2; });
+        RunToEnd(window, [&](ScriptedTool& tool) { return tool.ResolveIPv4(c.text, &address) ? 0 : 2; });
     EXPECT_EQ(result, 0) << c.text;
     EXPECT_EQ(address, c.expected) << c.text;
     EXPECT_EQ(window.HostRequests(), 1) << c.text;
@@ -207,23 +207,6 @@ TEST(ToolThread, TheFamilyChoiceTakesANamesAddressButNeverALiteral) {
     EXPECT_EQ(address ? address->ToString() : "none", c.expected ? c.expected : "none");
     EXPECT_EQ(window.HostRequests(), c.requests);
   }
-}
-
-TEST(ToolThread, AnIPv4OnlyEngineStopsAtAnIPv6AnswerWithItsOwnCode) {
-  auto resolver = std::make_shared<ScriptedResolver>();
-  HostAnswer six = Host("six", {}, {}, 16);
-  six.entry.addresses6 = {*IpAddress::Parse("2001:db8:18::6")};
-  resolver->byName["six"] = six;
-  for (const char* text : {"six", "2001:db8:18::6"}) {
-    RecordingWindow window(resolver);
-    uint32_t address = 0;
-    EXPECT_EQ(RunToEnd(window, [&](ScriptedTool& tool) {
-                return tool.ResolveHostAddress(text, &address) ? 0 : LastSocketError();
-              }),
-              kResultNoIPv6)
-        << text;
-  }
-  EXPECT_NE(MessageTextForId(kResultNoIPv6), MessageTextForId(kResultGeneralError));
 }
 
 TEST(ToolThread, ReverseLookupsAreCachedForTheRunIncludingUnknownNames) {
@@ -301,7 +284,7 @@ TEST(ToolThread, ARefusedRequestFailsWithItsCodeWithoutLampOrCache) {
   RunToEnd(window, [&](ScriptedTool& tool) {
     uint32_t address = 0;
     std::string name;
-    codes.push_back(tool.ResolveHostAddress("host.lab", &address) ? 0 : LastSocketError());
+    codes.push_back(tool.ResolveIPv4("host.lab", &address) ? 0 : LastSocketError());
     for (int i = 0; i < 2; ++i) {
       codes.push_back(tool.LookupHostName(inet_addr("198.18.0.1"), &name) ? 0 : LastSocketError());
     }
