@@ -64,7 +64,10 @@ IpAddress RouteSource(const IpAddress& destination) {
 
 InterfaceAddress SourceFor(const IpAddress& destination, const IpAddress& chosen) {
   InterfaceAddress source;
-  source.address = chosen.IsUnspecified() ? RouteSource(destination) : chosen;
+  // A choice of the other family only named the link (a group's interface).
+  const bool useChosen = !chosen.IsUnspecified() &&
+                         (destination.IsUnspecified() || chosen.family() == destination.family());
+  source.address = useChosen ? chosen : RouteSource(destination);
   if (source.address.IsUnspecified()) {
     source.address = IpAddress::FromIPv4(0);
     return source;

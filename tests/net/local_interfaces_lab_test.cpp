@@ -130,6 +130,9 @@ TEST(LocalInterfacesLab, FindsTheInterfaceOfAnAddressAndTheSourceTowardsATarget)
   source = SourceFor(router, IpAddress::FromIPv6({}));
   EXPECT_EQ(source.address, IpAddress::FromIPv6(clientLinkLocal.ipv6(), eth0));
   EXPECT_EQ(source.interface, "eth0");
+  // A chosen IPv4 address names only the link: the IPv6 source is the route's.
+  source = SourceFor(router, IpAddress::FromIPv4(lab::Address(chain.clientAddress)));
+  EXPECT_EQ(source.address, IpAddress::FromIPv6(clientLinkLocal.ipv6(), eth0));
   // No route: unknown.
   source = SourceFor(*IpAddress::Parse("2001:db8:99::1"), IpAddress::FromIPv6({}));
   EXPECT_TRUE(source.address.IsUnspecified());
