@@ -665,7 +665,7 @@ TEST(ReportLab, IPv6RunsRecordTheirSourceAndLeaveFromAChosenIPv6Address) {
     }
   }
   // A chosen address of the other family than the literal: the socket error,
-  // nothing probed, the choice still recorded.
+  // nothing probed; the choice names only the link, the source is the route's.
   const auto crossed = vireo.Run(chain.lab, chain.client,
                                  "--report ping --format json --interface " + chain.clientAddress + " " +
                                      chain.targetAddress6);
@@ -673,7 +673,7 @@ TEST(ReportLab, IPv6RunsRecordTheirSourceAndLeaveFromAChosenIPv6Address) {
   const QJsonObject run = ParseJson(crossed.out);
   EXPECT_EQ(run["result_code"].toInt(), 10047);
   EXPECT_TRUE(run["rows"].toArray().isEmpty());
-  EXPECT_EQ(run["source_address"].toString().toStdString(), chain.clientAddress);
+  EXPECT_EQ(run["source_address"].toString().toStdString(), chain.clientAddress6);
   EXPECT_EQ(crossed.err, "vireo: " + run["result_message"].toString().toStdString() + "\n");
 }
 

@@ -236,8 +236,8 @@ TEST_F(MainWindowTest, TheExportsOfAnIPv6RunNameItsSourceAndInterface) {
     const char* target;
     const char* source;  // as the export names it
   } cases[] = {{0, "::1", "::1"}, {2, "::1", "::1"}, {2, "[0:0::1]", "::1"}, {1, "127.0.0.1", "127.0.0.1"},
-               // A choice of the other family is recorded as chosen.
-               {1, "::1", "127.0.0.1"}};
+               // A choice of the other family names only the link: the route's own.
+               {1, "::1", "::1"}};
   for (const auto& c : cases) {
     interfaces->showPopup();
     interfaces->hidePopup();
