@@ -676,14 +676,19 @@ TEST_F(ChainDesktop, AfterTheInstallANormalUserRunsAConnectionTest) {
   EXPECT_FALSE(std::filesystem::exists(prefix / "bin" / "vireo.INI"));
 }
 
+// The client's hosts file naming the LAN: client.vireo.lab, lan0.vireo.lab, ...
+std::string LanHostsFile(const std::string& client, const std::vector<std::string>& hosts) {
+  std::string text = "127.0.0.1 localhost\n" + client + " client.vireo.lab\n";
+  for (size_t i = 0; i < hosts.size(); ++i) {
+    text += hosts[i] + " lan" + std::to_string(i) + ".vireo.lab\n";
+  }
+  return text;
+}
+
 TEST(LanDesktop, HostSearchFindsEveryHostOfTheSubnet) {
   DESKTOP_REQUIRE();
   lab::LanLab lan(3);
-  std::string hosts = "127.0.0.1 localhost\n" + lan.clientAddress + " client.vireo.lab\n";
-  for (size_t i = 0; i < lan.hostAddresses.size(); ++i) {
-    hosts += lan.hostAddresses[i] + " lan" + std::to_string(i) + ".vireo.lab\n";
-  }
-  lan.lab.WriteEtcFile(lan.client, "hosts", hosts);
+  lan.lab.WriteEtcFile(lan.client, "hosts", LanHostsFile(lan.clientAddress, lan.hostAddresses));
   lan.lab.WriteEtcFile(lan.client, "resolv.conf", kResolvConf);
   XDisplay display;
   VireoSession session(lan.lab, lan.client, display, Settings());
@@ -713,11 +718,7 @@ TEST(LanDesktop, HostSearchFindsEveryHostOfTheSubnet) {
 TEST(LanDesktop, IPv6HostSearchSweepsARangeAndListsTheLinksGroup) {
   DESKTOP_REQUIRE();
   lab::LanLab lan(3);
-  std::string hosts = "127.0.0.1 localhost\n" + lan.clientAddress6 + " client.vireo.lab\n";
-  for (size_t i = 0; i < lan.hostAddresses6.size(); ++i) {
-    hosts += lan.hostAddresses6[i] + " lan" + std::to_string(i) + ".vireo.lab\n";
-  }
-  lan.lab.WriteEtcFile(lan.client, "hosts", hosts);
+  lan.lab.WriteEtcFile(lan.client, "hosts", LanHostsFile(lan.clientAddress6, lan.hostAddresses6));
   lan.lab.WriteEtcFile(lan.client, "resolv.conf", kResolvConf);
   XDisplay display;
   VireoSession session(lan.lab, lan.client, display, Settings());

@@ -95,18 +95,6 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// Packet counts of an ip6 nft table's counters, in order.
-std::vector<int> Counters6(lab::Lab& lab, const std::string& host, const std::string& table) {
-  const std::string listing = lab.Output(host, "nft list table ip6 " + table);
-  std::vector<int> packets;
-  const std::regex counter(R"(counter packets (\d+))");
-  for (auto it = std::sregex_iterator(listing.begin(), listing.end(), counter);
-       it != std::sregex_iterator(); ++it) {
-    packets.push_back(std::stoi((*it)[1]));
-  }
-  return packets;
-}
-
 // Counts the client's echo requests that match `rangeRule`, and all of
 // them, from zero.
 void CountEchoRequests(lab::Lab& lab, const std::string& host, const std::string& rangeRule) {
@@ -182,7 +170,7 @@ TEST(HostSearchIPv6Lab, RangeListsWhatFpingSixFindsWithTheSameRights) {
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(run.probeTotal, 16);
     EXPECT_GE(run.took, std::chrono::milliseconds(15 * 100)) << "sixteen requests 100 ms apart";
-    EXPECT_EQ(Counters6(lan.lab, lan.client, "vireo_sweep6"), (std::vector<int>{16, 16}))
+    EXPECT_EQ(lan.lab.NftCounters(lan.client, "vireo_sweep6", "ip6"), (std::vector<int>{16, 16}))
         << "one request per address, hop limit 225, no data";
     ASSERT_EQ(run.rows.size(), 2u);
     const std::vector<std::vector<std::string>> expected = {
@@ -229,7 +217,7 @@ TEST(HostSearchIPv6Lab, GroupListsEachMemberOnceAsPingSixSeesThem) {
     EXPECT_EQ(run.result, 0);
     EXPECT_GE(run.took, std::chrono::milliseconds(2 * 1000 + 1000))
         << "three echoes a second apart, then the timeout";
-    EXPECT_EQ(Counters6(lan.lab, lan.client, "vireo_sweep6"), (std::vector<int>{3, 3}));
+    EXPECT_EQ(lan.lab.NftCounters(lan.client, "vireo_sweep6", "ip6"), (std::vector<int>{3, 3}));
     ASSERT_EQ(run.rows.size(), members.size()) << "each member once, no timeout rows";
     for (std::size_t i = 0; i < run.rows.size(); ++i) {
       EXPECT_EQ(run.states[i], 2);
@@ -317,7 +305,7 @@ TEST(HostSearchIPv6Lab, RangesTooLargeOrWithoutPrefixAndGroupsWithoutInterfaceSe
     EXPECT_EQ(run.result, code) << typed;
     EXPECT_TRUE(run.rows.empty()) << typed;
   }
-  EXPECT_EQ(Counters6(lan.lab, lan.client, "vireo_sweep6"), (std::vector<int>{0, 0}));
+  EXPECT_EQ(lan.lab.NftCounters(lan.client, "vireo_sweep6", "ip6"), (std::vector<int>{0, 0}));
 }
 
 }  // namespace
