@@ -14,7 +14,7 @@
 namespace vireo {
 namespace {
 
-enum class Rights { kRoot, kPingGroup, kNone };
+using testing::Rights;
 
 TEST(ProbeLayerLab, IPv6ProbesDieAtEachRouterAndReachTheTarget) {
   LAB_REQUIRE();

@@ -46,7 +46,7 @@ TEST(RoundTrip, KernelArrivalTimeWhereItFitsElseTheReceiveCall) {
   EXPECT_EQ(RowMilliseconds(-1, 0xFFFFFFF0u, 0x10u), 32u);  // ticks, across the wrap
 }
 
-enum class Rights { kRoot, kPingGroup, kNone };
+using testing::Rights;
 
 // Every use of the layer under each set of rights, on loopback: which way it
 // takes (or 10013), and that echo and UDP probes come back through it with

@@ -15,6 +15,19 @@ namespace vireo::testing {
 
 inline constexpr unsigned kNobody = 65534;
 
+// Who runs a probe: root, nobody in a namespace whose ping_group_range
+// admits nobody's group, or nobody with no right at all.
+enum class Rights { kRoot, kPingGroup, kNone };
+
+inline const char* RightsName(Rights rights) {
+  switch (rights) {
+    case Rights::kRoot: return "root";
+    case Rights::kPingGroup: return "nobody, ping_group_range open";
+    case Rights::kNone: return "nobody, no right at all";
+  }
+  return "";
+}
+
 // The raw system calls change the calling thread only; the C library's
 // wrappers would change every thread of the process. Going from root to a
 // user with no root id clears every capability. False when not allowed.

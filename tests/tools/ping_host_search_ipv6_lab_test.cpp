@@ -26,16 +26,8 @@ using testing::TempSettings;
 
 constexpr const char* kSection = "MltPingSettings";
 
-enum class Rights { kRoot, kPingGroup, kNone };
-
-std::string RightsName(Rights rights) {
-  switch (rights) {
-    case Rights::kRoot: return "root";
-    case Rights::kPingGroup: return "ping group";
-    case Rights::kNone: return "no rights";
-  }
-  return {};
-}
+using testing::Rights;
+using testing::RightsName;
 
 struct SearchRun {
   int32_t result = -1;
@@ -163,7 +155,7 @@ TEST(HostSearchIPv6Lab, RangeListsWhatFpingSixFindsWithTheSameRights) {
   const std::pair<Rights, std::string> runs[] = {
       {Rights::kRoot, typed}, {Rights::kPingGroup, typed}, {Rights::kRoot, "alpha.lab/124"}};
   for (const auto& [rights, target] : runs) {
-    SCOPED_TRACE(RightsName(rights) + " " + target);
+    SCOPED_TRACE(std::string(RightsName(rights)) + " " + target);
     CountEchoRequests(lan.lab, lan.client,
                       "ip6 daddr 2001:db8:18:4::10-2001:db8:18:4::1f ip6 hoplimit 225 ip6 length 8");
     const SearchRun run = RunFromClient(lan, rights, target, settings, true);

@@ -19,7 +19,7 @@ using testing::TempSettings;
 
 constexpr const char* kSection = "PingSettings";
 
-enum class Rights { kRoot, kPingGroup, kNone };
+using testing::Rights;
 
 struct PingRun {
   int32_t result = -1;

@@ -33,16 +33,8 @@ using testing::RecordingWindow;
 using testing::TempSettings;
 using testing::ThreadsInProcess;
 
-enum class Rights { kRoot, kPingGroup, kNone };
-
-const char* Name(Rights rights) {
-  switch (rights) {
-    case Rights::kRoot: return "root";
-    case Rights::kPingGroup: return "nobody, ping_group_range open";
-    case Rights::kNone: return "nobody, no right at all";
-  }
-  return "";
-}
+using testing::Rights;
+using testing::RightsName;
 
 // A run's rows without the time column, and its end code.
 struct ToolRun {
@@ -170,17 +162,17 @@ TEST_F(RightsLab, ConnectionTestAndHostSearchNeedAnIcmpSocketAndGiveRootsRows) {
     const bool allowed = rights != Rights::kNone;
     const ToolRun pinged = RunTool(rights, ping);
     const ToolRun swept = RunTool(rights, sweep);
-    EXPECT_EQ(pinged.result, allowed ? 0 : 10013) << Name(rights);
-    EXPECT_EQ(swept.result, allowed ? 0 : 10013) << Name(rights);
+    EXPECT_EQ(pinged.result, allowed ? 0 : 10013) << RightsName(rights);
+    EXPECT_EQ(swept.result, allowed ? 0 : 10013) << RightsName(rights);
     if (allowed) {
-      EXPECT_EQ(pinged.rows, rootPing.rows) << Name(rights);
-      EXPECT_EQ(swept.rows, rootSweep.rows) << Name(rights);
+      EXPECT_EQ(pinged.rows, rootPing.rows) << RightsName(rights);
+      EXPECT_EQ(swept.rows, rootSweep.rows) << RightsName(rights);
     } else {
-      EXPECT_TRUE(pinged.rows.empty() && swept.rows.empty()) << Name(rights);
+      EXPECT_TRUE(pinged.rows.empty() && swept.rows.empty()) << RightsName(rights);
     }
     // ping fares the same with the same rights.
     const lab::CommandResult peer = Peer(rights, "ping", "-n -c 3 -i 0.2 -W 2 " + target);
-    EXPECT_EQ(peer.status == 0, allowed) << Name(rights) << "\n" << peer.output;
+    EXPECT_EQ(peer.status == 0, allowed) << RightsName(rights) << "\n" << peer.output;
   }
   // Only a raw socket can ask for the mask.
   EXPECT_EQ(RunTool(Rights::kPingGroup, askMask).result, 10013);
@@ -252,16 +244,16 @@ TEST_F(RightsLab, ServiceSearchNeedsNoIcmpForItsPorts) {
     EXPECT_TRUE(root.questions.empty());
     for (const Rights rights : {Rights::kPingGroup, Rights::kNone}) {
       const ToolRun run = RunTool(rights, search);
-      EXPECT_EQ(run.result, 0) << Name(rights) << tcp;
+      EXPECT_EQ(run.result, 0) << RightsName(rights) << tcp;
       auto sorted = [](std::vector<std::vector<std::string>> rows) {
         std::sort(rows.begin(), rows.end());
         return rows;
       };
-      EXPECT_EQ(sorted(run.rows), sorted(root.rows)) << Name(rights) << tcp;
+      EXPECT_EQ(sorted(run.rows), sorted(root.rows)) << RightsName(rights) << tcp;
       // Without an ICMP socket the host cannot be confirmed: the question.
       EXPECT_EQ(run.questions,
                 rights == Rights::kNone ? std::vector<int32_t>{1030} : std::vector<int32_t>{})
-          << Name(rights) << tcp;
+          << RightsName(rights) << tcp;
     }
   }
 }
@@ -324,31 +316,31 @@ TEST_F(RightsLab, ProbesOfEveryModeLeaveFromTheChosenIPv6AddressAsPingDashIsDo) 
     const bool icmp = rights != Rights::kNone;
     ToolRun run;
     const std::vector<int> pinged = count.Around([&] { run = RunTool(rights, ping); });
-    EXPECT_EQ(run.result, icmp ? 0 : 10013) << Name(rights);
-    EXPECT_EQ(run.rows.size(), icmp ? 3u : 0u) << Name(rights);
-    for (const std::vector<std::string>& row : run.rows) EXPECT_EQ(row[1], target) << Name(rights);
-    EXPECT_EQ(pinged, icmp ? threeFromChosen : none) << Name(rights);
+    EXPECT_EQ(run.result, icmp ? 0 : 10013) << RightsName(rights);
+    EXPECT_EQ(run.rows.size(), icmp ? 3u : 0u) << RightsName(rights);
+    for (const std::vector<std::string>& row : run.rows) EXPECT_EQ(row[1], target) << RightsName(rights);
+    EXPECT_EQ(pinged, icmp ? threeFromChosen : none) << RightsName(rights);
     // ping -I with the same rights sends the same from the same address.
     lab::CommandResult peer;
     const std::vector<int> peerPinged = count.Around(
         [&] { peer = Peer(rights, "ping", "-6 -n -c 3 -i 0.2 -W 2 -I " + chosenText + " " + target); });
-    EXPECT_EQ(peer.status == 0, icmp) << Name(rights) << "\n" << peer.output;
-    EXPECT_EQ(peerPinged, pinged) << Name(rights) << "\n" << peer.output;
+    EXPECT_EQ(peer.status == 0, icmp) << RightsName(rights) << "\n" << peer.output;
+    EXPECT_EQ(peerPinged, pinged) << RightsName(rights) << "\n" << peer.output;
 
     // The trace, by UDP where no ICMP socket may be had, and the service search.
     const std::vector<int> traced = count.Around([&] { run = RunTool(rights, trace); });
-    EXPECT_EQ(run.result, 0) << Name(rights);
-    ASSERT_EQ(run.rows.size(), 3u) << Name(rights);
-    EXPECT_EQ(run.rows[2][1], target) << Name(rights);
-    EXPECT_GT(traced[0], 0) << Name(rights);
-    EXPECT_EQ(traced[1] + traced[2], 0) << Name(rights);
+    EXPECT_EQ(run.result, 0) << RightsName(rights);
+    ASSERT_EQ(run.rows.size(), 3u) << RightsName(rights);
+    EXPECT_EQ(run.rows[2][1], target) << RightsName(rights);
+    EXPECT_GT(traced[0], 0) << RightsName(rights);
+    EXPECT_EQ(traced[1] + traced[2], 0) << RightsName(rights);
     for (const int tcp : {1, 0}) {
       settings.Set("PortScanSettings", "TCP Mode", tcp);
       const std::vector<int> searched = count.Around([&] { run = RunTool(rights, search); });
-      EXPECT_EQ(run.result, 0) << Name(rights) << " tcp " << tcp;
-      EXPECT_EQ(run.rows.size(), 3u) << Name(rights) << " tcp " << tcp;
-      EXPECT_GE(searched[0], 3) << Name(rights) << " tcp " << tcp;
-      EXPECT_EQ(searched[1] + searched[2], 0) << Name(rights) << " tcp " << tcp;
+      EXPECT_EQ(run.result, 0) << RightsName(rights) << " tcp " << tcp;
+      EXPECT_EQ(run.rows.size(), 3u) << RightsName(rights) << " tcp " << tcp;
+      EXPECT_GE(searched[0], 3) << RightsName(rights) << " tcp " << tcp;
+      EXPECT_EQ(searched[1] + searched[2], 0) << RightsName(rights) << " tcp " << tcp;
     }
   }
 }

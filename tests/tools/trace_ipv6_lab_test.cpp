@@ -21,7 +21,7 @@
 namespace vireo {
 namespace {
 
-enum class Rights { kRoot, kPingGroup, kNone };
+using testing::Rights;
 
 struct Hop {
   std::string address;
