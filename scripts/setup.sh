@@ -9,14 +9,15 @@ set -euo pipefail
 run_packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins libgl-dev
-  nlohmann-json3-dev libcsv-dev
+  nlohmann-json3-dev libcsv-dev libmnl-dev
+  ieee-data
   fonts-ipafont-gothic
   libcap2-bin
   qt6-translations-l10n
 )
 test_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  iproute2 nftables iputils-ping iputils-tracepath traceroute fping nmap bind9-host dnsmasq-base
+  iproute2 nftables iputils-ping iputils-tracepath traceroute fping nmap bind9-host dnsmasq-base arp-scan
   libc-bin util-linux
   xvfb xdotool x11-utils xclip imagemagick openbox libxcb1-dev
   clang libclang-rt-dev

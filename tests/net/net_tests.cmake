@@ -12,6 +12,7 @@ add_executable(net_tests
   ${CMAKE_CURRENT_LIST_DIR}/probe_socket_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/raw_socket_rights_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/probe_layer_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/vendor_registry_test.cpp
 )
 target_include_directories(net_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(net_tests PRIVATE vireo_net vireo_text GTest::gtest_main)
