@@ -1,5 +1,7 @@
 #include "net/socket_options.h"
 
+#include <cerrno>
+
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -57,18 +59,33 @@ bool BindAddress(int handle, const IpAddress& address, uint16_t port) {
   return true;
 }
 
+namespace {
+
+// The errors an ICMP answer leaves pending on a socket with IP_RECVERR.
+bool IsAnswerError(int error) {
+  switch (error) {
+    case ECONNREFUSED: case EHOSTUNREACH: case ENETUNREACH: case EHOSTDOWN: case ENONET:
+    case EPROTO: case EMSGSIZE: case EACCES: case ENOPROTOOPT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 bool SendToAddress(int handle, const void* data, std::size_t length, const IpAddress& address,
                    uint16_t port, SendStamp* stampBefore) {
   const SocketAddress to = address.ToSockaddr(port);
   // With IP_RECVERR an error answering an earlier probe also waits on the
-  // socket, and would fail this send; it is read from the error queue as
-  // that probe's answer, so it is dropped here.
-  int pendingError = 0;
-  socklen_t pendingLength = sizeof pendingError;
-  getsockopt(handle, SOL_SOCKET, SO_ERROR, &pendingError, &pendingLength);
-  if (stampBefore != nullptr) *stampBefore = StampBeforeSend();
-  if (sendto(handle, data, length, 0, to.get(), to.length) < 0) return FailWithErrno();
-  return true;
+  // socket, and the next sendto fails with it, taking it off. It is read from
+  // the error queue as that probe's answer, so only a send that fails again
+  // has failed. (Clearing it first leaves a window in which it can arrive.)
+  for (bool retried = false;; retried = true) {
+    if (stampBefore != nullptr) *stampBefore = StampBeforeSend();
+    if (sendto(handle, data, length, 0, to.get(), to.length) >= 0) return true;
+    if (retried || !IsAnswerError(errno)) return FailWithErrno();
+  }
 }
 
 bool SetHopLimit(int handle, const IpAddress& destination, int hops) {
