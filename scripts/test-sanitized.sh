@@ -18,4 +18,4 @@ cmake --build build-sanitize -j"$(nproc)" --target "${sanitized[@]}"
 # as "_NOT_BUILT", their whole runs as programs that cannot be found).
 ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --test-dir build-sanitize --output-on-failure --timeout 600 -j1 -E '(_NOT_BUILT|[.]whole)$' "$@"
+  ctest --test-dir build-sanitize --output-on-failure --timeout 600 -j"$(( $(nproc) * 2 ))" -E '(_NOT_BUILT|[.]whole)$' "$@"

@@ -5,4 +5,7 @@ cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
-ctest --test-dir build --output-on-failure --timeout 600 -j1 "$@"
+# Most tests wait on the network (timeouts, paced probes), not the processor:
+# twice as many at once as there are cores. Each lab test has namespaces of its
+# own and each window test its own display and settings folder.
+ctest --test-dir build --output-on-failure --timeout 600 -j"$(( $(nproc) * 2 ))" "$@"
