@@ -12,7 +12,7 @@ run_packages=(
   nlohmann-json3-dev libcsv-dev libmnl-dev
   ieee-data
   fonts-ipafont-gothic
-  libcap2-bin
+  libcap2-bin libcap-dev
   qt6-translations-l10n
 )
 test_packages=(

@@ -10,7 +10,7 @@ sanitized=(
   workers_tests ping_tests service_tests out_of_memory_tests trace_tests name_lookup_tests
   result_list_tests image_resources_tests main_window_tests report_tests
   fuzz_classify_regression fuzz_ini_text_regression fuzz_cp932_regression
-  fuzz_normalize_target_regression
+  fuzz_normalize_target_regression fuzz_probe_request_regression
 )
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVIREO_SANITIZE=ON
 cmake --build build-sanitize -j"$(nproc)" --target "${sanitized[@]}"

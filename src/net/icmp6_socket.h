@@ -38,6 +38,7 @@ class Icmp6Socket {
   void Close();
 
   int Handle() const { return handle_; }
+  uint16_t Identifier() const { return identifier_; }
 
  private:
   int handle_ = -1;

@@ -126,9 +126,10 @@ bool ProbeSocket::SendEcho(uint32_t destination, int ttl, uint32_t sequence,
                 sent);
 }
 
-bool ProbeSocket::SendMaskRequest(uint32_t destination, uint16_t sequence, SendStamp* sent) {
+bool ProbeSocket::SendMaskRequest(uint32_t destination, uint16_t sequence, SendStamp* sent,
+                                  bool broadcast) {
   if (!SetTtl(kMaxTtl) ||
-      !SetIntOption(handle_, SOL_SOCKET, SO_BROADCAST, kBroadcastOn)) {
+      !SetIntOption(handle_, SOL_SOCKET, SO_BROADCAST, broadcast ? kBroadcastOn : 0)) {
     return false;
   }
   return SendTo(destination, BuildMaskRequest(identifier_, sequence), sent);

@@ -36,8 +36,10 @@ class ProbeSocket {
   // `sent`, when given, gets the time taken right before the send call.
   bool SendEcho(uint32_t destination, int ttl, uint32_t sequence,
                 uint32_t payloadLength, SendStamp* sent = nullptr);
-  // Address mask request, TTL 255, broadcast allowed.
-  bool SendMaskRequest(uint32_t destination, uint16_t sequence, SendStamp* sent = nullptr);
+  // Address mask request, TTL 255, broadcast allowed unless `broadcast` is
+  // false (the kernel then refuses a broadcast target).
+  bool SendMaskRequest(uint32_t destination, uint16_t sequence, SendStamp* sent = nullptr,
+                       bool broadcast = true);
   // Drain queued datagrams up to the first that answers this socket in the
   // call's mode; reply.type is kNothingPending when none does. The reply
   // carries the kernel's receive time.

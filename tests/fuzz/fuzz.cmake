@@ -39,3 +39,6 @@ vireo_fuzz_target(fuzz_cp932 SOURCES ${CMAKE_SOURCE_DIR}/src/text/cp932.cpp)
 vireo_fuzz_target(fuzz_normalize_target
                   SOURCES ${CMAKE_SOURCE_DIR}/src/ui/normalize_target.cpp
                   LIBRARIES Qt6::Core)
+vireo_fuzz_target(fuzz_probe_request
+                  SOURCES ${CMAKE_SOURCE_DIR}/src/helper/probe_protocol.cpp
+                          ${CMAKE_SOURCE_DIR}/src/net/ip_address.cpp)
