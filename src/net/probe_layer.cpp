@@ -9,6 +9,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "net/helper_channel.h"
 #include "net/icmp6_socket.h"
 #include "net/icmp_datagram_socket.h"
 #include "net/probe_socket.h"
@@ -40,7 +41,7 @@ class KernelProbeLayer : public ProbeLayer {
   void Close() override;
 
  private:
-  int32_t OpenIcmp(ProbeUse use);
+  int32_t OpenIcmp(ProbeUse use, const IpAddress& localAddress);
   bool WrongFamily(const IpAddress& target) const;
   int32_t Fail(int32_t code) {
     Close();
@@ -56,17 +57,19 @@ class KernelProbeLayer : public ProbeLayer {
   bool ipv6_ = false;  // the family chosen at Open
   ProbeSocket raw_;  // its identifier is fixed when the layer is made
   IcmpDatagramSocket datagram_;
+  HelperChannel helper_;  // the helper's raw socket in place of raw_ or icmp6_
   Icmp6Socket icmp6_;  // in place of raw_ for IPv6
   UdpProbeSocket udp_;
   uint16_t udpPort_ = 0;
   std::unordered_map<uint32_t, SendStamp> sent_;
 };
 
-// Raw first; when that is refused, the datagram socket (never for the mask
-// request, which Linux lets no datagram socket send, and which IPv6 does not
-// have); when that is refused too, UDP alone for the uses that can live
-// without echo. The same order in IPv6, with ICMPv6 sockets.
-int32_t KernelProbeLayer::OpenIcmp(ProbeUse use) {
+// Raw first; when that is refused, the helper's raw socket (where it is
+// installed with the capability); then the datagram socket (never for the
+// mask request, which Linux lets no datagram socket send, and which IPv6
+// does not have); when that is refused too, UDP alone for the uses that can
+// live without echo. The same order in IPv6, with ICMPv6 sockets.
+int32_t KernelProbeLayer::OpenIcmp(ProbeUse use, const IpAddress& localAddress) {
   if (ipv6_ && use == ProbeUse::kMask) return kWsaAddressFamilyNotSupported;
   if (ipv6_ ? icmp6_.Open() : raw_.Open()) {
     way_ = ProbeWay::kRaw;
@@ -75,7 +78,19 @@ int32_t KernelProbeLayer::OpenIcmp(ProbeUse use) {
   const int32_t rawCode = LastFailureCode();
   raw_.Close();
   icmp6_.Close();
-  if (rawCode != kWsaAccessDenied || use == ProbeUse::kMask) return rawCode;
+  if (rawCode != kWsaAccessDenied) return rawCode;
+  // The UDP service search needs no ICMP socket of its own.
+  if (use != ProbeUse::kUdp) {
+    const int32_t helperCode = helper_.Open(localAddress);
+    if (helperCode == 0) {
+      way_ = ProbeWay::kHelper;
+      return 0;
+    }
+    // Refused as the raw socket was (no capability), or no helper: the
+    // unprivileged ways; anything else (a bind that fails) fails here too.
+    if (helperCode != kWsaAccessDenied && helperCode != kHelperUnavailable) return helperCode;
+  }
+  if (use == ProbeUse::kMask) return rawCode;
   if (use == ProbeUse::kUdp) {
     way_ = ProbeWay::kUdpOnly;
     return 0;
@@ -95,7 +110,7 @@ int32_t KernelProbeLayer::Open(ProbeUse use, const IpAddress& localAddress) {
   Close();
   sent_.clear();
   ipv6_ = localAddress.IsIPv6();
-  if (const int32_t code = OpenIcmp(use)) return Fail(code);
+  if (const int32_t code = OpenIcmp(use, localAddress)) return Fail(code);
   const bool udp = use == ProbeUse::kEchoAndUdp || use == ProbeUse::kUdp;
   if (udp) {
     // A raw ICMPv6 socket sees the errors about UDP probes too, but in IPv6
@@ -125,6 +140,7 @@ int32_t KernelProbeLayer::Open(ProbeUse use, const IpAddress& localAddress) {
     case ProbeWay::kDatagram:
       if (!datagram_.Bind(localAddress)) return Fail(LastFailureCode());
       break;
+    case ProbeWay::kHelper:  // bound by the helper
     case ProbeWay::kUdpOnly:
       break;
   }
@@ -146,6 +162,9 @@ bool KernelProbeLayer::SendEcho(const IpAddress& target, int ttl, uint16_t seque
     SetLastSocketError(kWsaAccessDenied);
   } else if (way_ == ProbeWay::kDatagram) {
     sent = datagram_.SendEcho(target, ttl, sequence, payloadLength, &stamp);
+  } else if (way_ == ProbeWay::kHelper) {
+    // The helper times its own probes.
+    return helper_.SendEcho(target, ttl, sequence, payloadLength);
   } else if (ipv6_) {
     sent = icmp6_.SendEcho(target, ttl, sequence, payloadLength, &stamp);
   } else {
@@ -160,6 +179,7 @@ bool KernelProbeLayer::SendMaskRequest(uint32_t target, uint16_t sequence) {
     SetLastSocketError(kWsaAddressFamilyNotSupported);
     return false;
   }
+  if (way_ == ProbeWay::kHelper) return helper_.SendMaskRequest(target, sequence);
   if (way_ != ProbeWay::kRaw) {
     SetLastSocketError(kWsaAccessDenied);
     return false;
@@ -191,6 +211,11 @@ bool KernelProbeLayer::DropOtherAnswers(ClassifyMode mode) {
       if (!datagram_.ReceiveEcho(dropped)) return false;
     } while (dropped.type != kNothingPending);
   }
+  if (mode == ClassifyMode::kUdpError && helper_.Handle() >= 0) {
+    do {
+      if (!helper_.Receive(ClassifyMode::kEcho, dropped)) return false;
+    } while (dropped.type != kNothingPending);
+  }
   if (mode != ClassifyMode::kEcho && icmp6_.Handle() >= 0) {
     do {
       if (!icmp6_.Receive(ClassifyMode::kEcho, dropped)) return false;
@@ -213,6 +238,7 @@ bool KernelProbeLayer::ReceiveFromSockets(ClassifyMode mode, ProbeReply& reply) 
   }
   if (!DropOtherAnswers(mode)) return false;
   if (mode == ClassifyMode::kUdpError) return udp_.ReceiveError(reply);
+  if (way_ == ProbeWay::kHelper) return helper_.Receive(mode, reply);
   if (mode == ClassifyMode::kEcho && way_ == ProbeWay::kDatagram) {
     return datagram_.ReceiveEcho(reply);
   }
@@ -223,6 +249,8 @@ bool KernelProbeLayer::ReceiveFromSockets(ClassifyMode mode, ProbeReply& reply) 
 bool KernelProbeLayer::Receive(ClassifyMode mode, ProbeReply& reply) {
   if (!ReceiveFromSockets(mode, reply)) return false;
   if (reply.type == kNothingPending) return true;
+  // The helper's answers carry the round trip it measured.
+  if (way_ == ProbeWay::kHelper && mode != ClassifyMode::kUdpError) return true;
   uint32_t key = 0;
   switch (mode) {
     case ClassifyMode::kEcho: key = kEchoKey | reply.sequence; break;
@@ -240,12 +268,14 @@ bool KernelProbeLayer::Receive(ClassifyMode mode, ProbeReply& reply) {
 }
 
 void KernelProbeLayer::WaitForAnswer(int timeoutMs, int wakeFd) {
-  std::array<pollfd, 5> watched{{
+  if (helper_.HasQueuedAnswers()) return;
+  std::array<pollfd, 6> watched{{
       {raw_.Handle(), POLLIN, 0},
       {datagram_.Handle(), POLLIN, 0},
       {udp_.Handle(), POLLIN, 0},
       {wakeFd, POLLIN, 0},
       {icmp6_.Handle(), POLLIN, 0},
+      {helper_.Handle(), POLLIN, 0},
   }};
   while (poll(watched.data(), watched.size(), timeoutMs < 0 ? -1 : timeoutMs) < 0 &&
          errno == EINTR) {
@@ -263,6 +293,7 @@ void KernelProbeLayer::Sleep(int timeoutMs, int wakeFd) {
 }
 
 void KernelProbeLayer::Close() {
+  helper_.Close();
   udp_.Close();
   icmp6_.Close();
   datagram_.Close();

@@ -10,10 +10,12 @@
 
 // The one way every engine reaches the network to probe: send an echo, an
 // address mask request or a UDP datagram with a given TTL, and take the
-// classified answers with their round-trip times. Beneath it, one of two
-// ways chosen when it opens: raw sockets when the process may open them, or
-// else what Linux allows anyone (ICMP datagram sockets where
-// net.ipv4.ping_group_range admits the user, UDP with IP_RECVERR always).
+// classified answers with their round-trip times. Beneath it, one of three
+// ways chosen when it opens: raw sockets when the process may open them,
+// else vireo-probe when it is installed with CAP_NET_RAW (the program
+// itself never holds a right), else what Linux allows anyone (ICMP datagram
+// sockets where net.ipv4.ping_group_range admits the user, UDP with
+// IP_RECVERR always).
 // The same ways serve IPv6 (ICMPv6 raw or datagram sockets, UDP with
 // IPV6_RECVERR); the local address given to Open decides the family.
 // Sends and receives never wait; WaitForAnswer and Sleep do, and a
@@ -23,6 +25,7 @@ namespace vireo {
 
 enum class ProbeWay {
   kRaw,       // raw ICMP socket (root or CAP_NET_RAW), plus UDP when asked
+  kHelper,    // vireo-probe's raw ICMP socket, plus UDP with IP_RECVERR when asked
   kDatagram,  // ICMP datagram socket, plus UDP with IP_RECVERR when asked
   kUdpOnly,   // UDP with IP_RECVERR alone: no echo can be sent
 };
@@ -30,7 +33,7 @@ enum class ProbeWay {
 // What an engine needs the layer for.
 enum class ProbeUse {
   kEcho,        // echo requests; refused when no ICMP socket may be opened
-  kMask,        // address mask requests: raw sockets only
+  kMask,        // address mask requests: raw sockets (or the helper's) only
   kEchoAndUdp,  // echo where allowed, and UDP probes (the route trace)
   kUdp,         // UDP probes and their errors (the UDP service search)
 };

@@ -41,6 +41,7 @@ ExportValue OptionalNumber(const std::optional<T>& value) {
 ExportValue SocketWord(SocketKind kind) {
   switch (kind) {
     case SocketKind::kRaw: return std::string("raw");
+    case SocketKind::kHelper: return std::string("helper");
     case SocketKind::kUnprivileged: return std::string("unprivileged");
     case SocketKind::kNone: break;
   }

@@ -19,6 +19,7 @@ namespace vireo {
 enum class SocketKind {
   kNone,          // the mode sends no probes of its own (name lookup)
   kRaw,           // raw ICMP sockets
+  kHelper,        // vireo-probe's raw ICMP sockets (and UDP ones of the program's own)
   kUnprivileged,  // ICMP datagram and UDP sockets, as an ordinary user
 };
 

@@ -47,7 +47,13 @@ SocketKind ProbeSocketsFor(ToolMode mode, const SettingsStore& settings,
   }
   const ProbeWay way = layer->Way();
   layer->Close();
-  return way == ProbeWay::kRaw ? SocketKind::kRaw : SocketKind::kUnprivileged;
+  switch (way) {
+    case ProbeWay::kRaw: return SocketKind::kRaw;
+    case ProbeWay::kHelper: return SocketKind::kHelper;
+    case ProbeWay::kDatagram:
+    case ProbeWay::kUdpOnly: break;
+  }
+  return SocketKind::kUnprivileged;
 }
 
 std::string TimestampNow() {

@@ -16,6 +16,10 @@ add_executable(net_tests
 )
 target_include_directories(net_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(net_tests PRIVATE vireo_net vireo_text GTest::gtest_main)
+# The probe layer's way through vireo-probe, a copy of which the tests give
+# the capability; the build tree's own copy, beside the tests, has none.
+target_compile_definitions(net_tests PRIVATE VIREO_PROBE_HELPER="$<TARGET_FILE:vireo-probe>")
+add_dependencies(net_tests vireo-probe)
 vireo_discover_tests(net_tests DISCOVERY_TIMEOUT 60)
 
 # The byte-level code compiled in with the address and undefined-behaviour

@@ -11,6 +11,7 @@
 
 #include "net/round_trip.h"
 #include "net/socket_error.h"
+#include "support/capable_helper.h"
 #include "support/thread_credentials.h"
 #include "tests/net/hex_bytes.h"
 #include "tests/net/socket_test_support.h"
@@ -75,6 +76,10 @@ TEST(ProbeLayer, EachUseTakesTheWayItsRightsAllow) {
       {false, Rights::kNone, ProbeUse::kMask, 10013},
       {false, Rights::kNone, ProbeUse::kEchoAndUdp, ProbeWay::kUdpOnly},
       {false, Rights::kNone, ProbeUse::kUdp, ProbeWay::kUdpOnly},
+      {false, Rights::kHelper, ProbeUse::kEcho, ProbeWay::kHelper},
+      {false, Rights::kHelper, ProbeUse::kMask, ProbeWay::kHelper},
+      {false, Rights::kHelper, ProbeUse::kEchoAndUdp, ProbeWay::kHelper},
+      {false, Rights::kHelper, ProbeUse::kUdp, ProbeWay::kUdpOnly},
       {true, Rights::kRoot, ProbeUse::kEcho, ProbeWay::kRaw},
       {true, Rights::kRoot, ProbeUse::kMask, 10047},
       {true, Rights::kRoot, ProbeUse::kEchoAndUdp, ProbeWay::kRaw},
@@ -87,6 +92,10 @@ TEST(ProbeLayer, EachUseTakesTheWayItsRightsAllow) {
       {true, Rights::kNone, ProbeUse::kMask, 10047},
       {true, Rights::kNone, ProbeUse::kEchoAndUdp, ProbeWay::kUdpOnly},
       {true, Rights::kNone, ProbeUse::kUdp, ProbeWay::kUdpOnly},
+      {true, Rights::kHelper, ProbeUse::kEcho, ProbeWay::kHelper},
+      {true, Rights::kHelper, ProbeUse::kMask, 10047},
+      {true, Rights::kHelper, ProbeUse::kEchoAndUdp, ProbeWay::kHelper},
+      {true, Rights::kHelper, ProbeUse::kUdp, ProbeWay::kUdpOnly},
   };
   const IpAddress loopback6 = *IpAddress::Parse("::1");
   for (const Case& c : cases) {
@@ -95,6 +104,10 @@ TEST(ProbeLayer, EachUseTakesTheWayItsRightsAllow) {
                              std::to_string(static_cast<int>(c.use));
     const IpAddress loopback = c.ipv6 ? loopback6 : IpAddress(kLoopback);
     const IpAddress otherFamily = c.ipv6 ? IpAddress(kLoopback) : loopback6;
+    std::optional<testing::ScopedCapableHelper> helper;
+    if (c.rights == Rights::kHelper) {
+      ASSERT_TRUE(helper.emplace().ok()) << what;
+    }
     RUN_IN_PRIVATE_LOOPBACK([&] {
       if (c.rights != Rights::kRoot) {
         ASSERT_TRUE(testing::SetPingGroupRange(c.rights == Rights::kPingGroup)) << what;
@@ -134,7 +147,8 @@ TEST(ProbeLayer, EachUseTakesTheWayItsRightsAllow) {
       }
       if (c.use == ProbeUse::kMask) {
         EXPECT_TRUE(layer->SendMaskRequest(kLoopback, 1)) << what;
-      } else if (c.ipv6 || layer->Way() != ProbeWay::kRaw) {
+      } else if (c.ipv6 ||
+                 (layer->Way() != ProbeWay::kRaw && layer->Way() != ProbeWay::kHelper)) {
         EXPECT_FALSE(layer->SendMaskRequest(kLoopback, 1)) << what;
         EXPECT_EQ(LastSocketError(), c.ipv6 ? 10047 : 10013) << what;
       }
@@ -146,8 +160,12 @@ TEST(ProbeLayer, EachUseTakesTheWayItsRightsAllow) {
 // the kernel also leaves it pending on the socket, where the next sendto
 // would take it as its own failure and end a run that is fine.
 TEST(ProbeLayer, AnErrorAnsweringOneProbeDoesNotFailTheNext) {
-  for (const Rights rights : {Rights::kRoot, Rights::kPingGroup, Rights::kNone}) {
+  for (const Rights rights : {Rights::kRoot, Rights::kPingGroup, Rights::kNone, Rights::kHelper}) {
     const std::string what = "rights " + std::to_string(static_cast<int>(rights));
+    std::optional<testing::ScopedCapableHelper> helper;
+    if (rights == Rights::kHelper) {
+      ASSERT_TRUE(helper.emplace().ok()) << what;
+    }
     RUN_IN_PRIVATE_LOOPBACK([&] {
       if (rights != Rights::kRoot) {
         ASSERT_TRUE(testing::SetPingGroupRange(rights == Rights::kPingGroup)) << what;

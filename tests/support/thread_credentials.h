@@ -16,14 +16,17 @@ namespace vireo::testing {
 inline constexpr unsigned kNobody = 65534;
 
 // Who runs a probe: root, nobody in a namespace whose ping_group_range
-// admits nobody's group, or nobody with no right at all.
-enum class Rights { kRoot, kPingGroup, kNone };
+// admits nobody's group, nobody with no right at all, or nobody with the
+// ping group closed and vireo-probe installed with the capability
+// (support/capable_helper.h).
+enum class Rights { kRoot, kPingGroup, kNone, kHelper };
 
 inline const char* RightsName(Rights rights) {
   switch (rights) {
     case Rights::kRoot: return "root";
     case Rights::kPingGroup: return "nobody, ping_group_range open";
     case Rights::kNone: return "nobody, no right at all";
+    case Rights::kHelper: return "nobody, ping_group_range closed, vireo-probe with cap_net_raw";
   }
   return "";
 }
