@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lab_network.h"
+#include "support/capable_helper.h"
 #include "support/thread_credentials.h"
 #include "tools/ping_test_support.h"
 #include "workers/probe_total.h"
@@ -45,6 +46,10 @@ SearchRun RunFromClient(lab::LanLab& lan, Rights rights, const std::string& targ
   lan.lab.Run(lan.client, rights == Rights::kPingGroup
                               ? "sysctl -qw net.ipv4.ping_group_range='65534 65534'"
                               : "sysctl -qw net.ipv4.ping_group_range='1 0'");
+  std::optional<testing::ScopedCapableHelper> helper;
+  if (rights == Rights::kHelper) {
+    EXPECT_TRUE(helper.emplace().ok()) << "setcap on a copy of vireo-probe failed";
+  }
   SearchRun run;
   const auto start = std::chrono::steady_clock::now();
   std::thread([&] {
@@ -153,7 +158,8 @@ TEST(HostSearchIPv6Lab, RangeListsWhatFpingSixFindsWithTheSameRights) {
   settings.Set(kSection, "Timeout", 1).Set(kSection, "ErrorDisplay", 0).Set(kSection, "NS Lookup", 1);
   // A name with an IPv6 address alone stands for it, its prefix included.
   const std::pair<Rights, std::string> runs[] = {
-      {Rights::kRoot, typed}, {Rights::kPingGroup, typed}, {Rights::kRoot, "alpha.lab/124"}};
+      {Rights::kRoot, typed}, {Rights::kPingGroup, typed}, {Rights::kHelper, typed},
+      {Rights::kRoot, "alpha.lab/124"}};
   for (const auto& [rights, target] : runs) {
     SCOPED_TRACE(std::string(RightsName(rights)) + " " + target);
     CountEchoRequests(lan.lab, lan.client,
@@ -179,7 +185,9 @@ TEST(HostSearchIPv6Lab, RangeListsWhatFpingSixFindsWithTheSameRights) {
       EXPECT_EQ(run.rows[i][5], "ＯＫ");
     }
     const std::vector<std::string> listed = OkAddresses(run);
-    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), PeerAlive(lan, rights, range));
+    // fping has no helper: root's run stands for it.
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()),
+              PeerAlive(lan, rights == Rights::kHelper ? Rights::kRoot : rights, range));
   }
 
   // Without any right to an ICMP socket, refused as IPv4 is, and as fping is.
@@ -202,7 +210,7 @@ TEST(HostSearchIPv6Lab, GroupListsEachMemberOnceAsPingSixSeesThem) {
   }
   TempSettings settings;
   settings.Set(kSection, "Timeout", 1).Set(kSection, "NS Lookup", 0).Set(kSection, "TimeoutDisplay", 1);
-  for (const Rights rights : {Rights::kRoot, Rights::kPingGroup}) {
+  for (const Rights rights : {Rights::kRoot, Rights::kPingGroup, Rights::kHelper}) {
     SCOPED_TRACE(RightsName(rights));
     CountEchoRequests(lan.lab, lan.client, "ip6 daddr ff02::1");
     const SearchRun run = RunFromClient(lan, rights, "ff02::1%eth0", settings);
@@ -221,6 +229,7 @@ TEST(HostSearchIPv6Lab, GroupListsEachMemberOnceAsPingSixSeesThem) {
     EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), members);
     EXPECT_EQ(run.probeTotal, static_cast<int32_t>(members.size()));
 
+    if (rights == Rights::kHelper) continue;  // ping has no helper
     std::set<std::string> pinged;
     const std::regex from(R"(bytes from ([0-9a-f:]+%eth0):)");
     const std::string ping = Peer(lan, rights, "ping", "-6 -n -c 3 -W 1 ff02::1%eth0");

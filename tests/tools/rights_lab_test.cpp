@@ -1,7 +1,8 @@
-// Each probing mode run twice over the same lab, as root and as an ordinary
-// user (one thread's credentials dropped to nobody; the capability is never
-// granted), with the client's net.ipv4.ping_group_range open to nobody or
-// closed; ping, tracepath and traceroute run the same way beside it.
+// Each probing mode run over the same lab, as root and as an ordinary user
+// (one thread's credentials dropped to nobody; the program never holds the
+// capability), with the client's net.ipv4.ping_group_range open to nobody
+// or closed, and with it closed but vireo-probe installed with the
+// capability; ping, tracepath and traceroute run the same way beside it.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "lab_network.h"
+#include "support/capable_helper.h"
 #include "support/process_stats.h"
 #include "support/recording_window.h"
 #include "support/temp_settings.h"
@@ -81,6 +83,10 @@ class RightsLab : public ::testing::Test {
   ToolRun RunTool(Rights rights, const std::function<CToolThread*()>& make,
                   lab::EtcFiles etc = lab::EtcFiles::Keep) {
     SetRange(rights);
+    std::optional<testing::ScopedCapableHelper> helper;
+    if (rights == Rights::kHelper) {
+      EXPECT_TRUE(helper.emplace().ok()) << "setcap on a copy of vireo-probe failed";
+    }
     RecordingWindow window;
     window.AnswerQuestions(true);
     std::thread([&] {
@@ -158,7 +164,7 @@ TEST_F(RightsLab, ConnectionTestAndHostSearchNeedAnIcmpSocketAndGiveRootsRows) {
   ASSERT_EQ(rootPing.rows.size(), 3u);
   ASSERT_EQ(rootSweep.result, 0);
   ASSERT_EQ(rootSweep.rows.size(), 2u);
-  for (const Rights rights : {Rights::kRoot, Rights::kPingGroup, Rights::kNone}) {
+  for (const Rights rights : {Rights::kRoot, Rights::kPingGroup, Rights::kNone, Rights::kHelper}) {
     const bool allowed = rights != Rights::kNone;
     const ToolRun pinged = RunTool(rights, ping);
     const ToolRun swept = RunTool(rights, sweep);
@@ -170,12 +176,22 @@ TEST_F(RightsLab, ConnectionTestAndHostSearchNeedAnIcmpSocketAndGiveRootsRows) {
     } else {
       EXPECT_TRUE(pinged.rows.empty() && swept.rows.empty()) << RightsName(rights);
     }
-    // ping fares the same with the same rights.
+    // ping fares the same with the same rights (it has no helper).
+    if (rights == Rights::kHelper) continue;
     const lab::CommandResult peer = Peer(rights, "ping", "-n -c 3 -i 0.2 -W 2 " + target);
     EXPECT_EQ(peer.status == 0, allowed) << RightsName(rights) << "\n" << peer.output;
   }
-  // Only a raw socket can ask for the mask.
+  // Only a raw socket can ask for the mask: root's, or the helper's.
   EXPECT_EQ(RunTool(Rights::kPingGroup, askMask).result, 10013);
+  lab::Process responder =
+      chain_->lab.SpawnResponder(chain_->target, {"--mask", "255.255.255.252", "--kernel-echo"});
+  const ToolRun rootAsked = RunTool(Rights::kRoot, askMask);
+  ASSERT_EQ(rootAsked.result, 0);
+  EXPECT_EQ(rootAsked.rows, rootSweep.rows);
+  const ToolRun helperAsked = RunTool(Rights::kHelper, askMask);
+  EXPECT_EQ(helperAsked.result, 0);
+  EXPECT_EQ(helperAsked.rows, rootAsked.rows);
+  EXPECT_TRUE(responder.WaitForOutput("request 2: mask")) << responder.Output();
 }
 
 TEST_F(RightsLab, RouteTraceGivesTheSameHopsAndWithoutIcmpGoesByUdpAlone) {
@@ -191,6 +207,7 @@ TEST_F(RightsLab, RouteTraceGivesTheSameHopsAndWithoutIcmpGoesByUdpAlone) {
     ASSERT_EQ(root.result, 0);
     ASSERT_EQ(root.rows.size(), 3u);
     EXPECT_EQ(RunTool(Rights::kPingGroup, trace).rows, root.rows) << protocol;
+    EXPECT_EQ(RunTool(Rights::kHelper, trace).rows, root.rows) << protocol;
     const ToolRun udpOnly = RunTool(Rights::kNone, trace);
     EXPECT_EQ(udpOnly.result, 0);
     ASSERT_EQ(udpOnly.rows.size(), 3u);
@@ -214,6 +231,7 @@ TEST_F(RightsLab, RouteTraceGivesTheSameHopsAndWithoutIcmpGoesByUdpAlone) {
   ASSERT_EQ(root.rows.size(), 3u);
   EXPECT_EQ(root.rows[2][3], "到着 ( UDP )");
   EXPECT_EQ(RunTool(Rights::kPingGroup, trace).rows, root.rows);
+  EXPECT_EQ(RunTool(Rights::kHelper, trace).rows, root.rows);
   chain_->lab.Run(chain_->target, "nft delete table ip deaf");
 
   // The peers, as nobody: tracepath by UDP with no right at all, and
@@ -312,7 +330,7 @@ TEST_F(RightsLab, ProbesOfEveryModeLeaveFromTheChosenIPv6AddressAsPingDashIsDo) 
   const std::vector<int> none = {0, 0, 0};
   const std::vector<int> threeFromChosen = {3, 0, 0};
 
-  for (const Rights rights : {Rights::kRoot, Rights::kPingGroup, Rights::kNone}) {
+  for (const Rights rights : {Rights::kRoot, Rights::kPingGroup, Rights::kNone, Rights::kHelper}) {
     const bool icmp = rights != Rights::kNone;
     ToolRun run;
     const std::vector<int> pinged = count.Around([&] { run = RunTool(rights, ping); });
@@ -321,11 +339,13 @@ TEST_F(RightsLab, ProbesOfEveryModeLeaveFromTheChosenIPv6AddressAsPingDashIsDo) 
     for (const std::vector<std::string>& row : run.rows) EXPECT_EQ(row[1], target) << RightsName(rights);
     EXPECT_EQ(pinged, icmp ? threeFromChosen : none) << RightsName(rights);
     // ping -I with the same rights sends the same from the same address.
-    lab::CommandResult peer;
-    const std::vector<int> peerPinged = count.Around(
-        [&] { peer = Peer(rights, "ping", "-6 -n -c 3 -i 0.2 -W 2 -I " + chosenText + " " + target); });
-    EXPECT_EQ(peer.status == 0, icmp) << RightsName(rights) << "\n" << peer.output;
-    EXPECT_EQ(peerPinged, pinged) << RightsName(rights) << "\n" << peer.output;
+    if (rights != Rights::kHelper) {
+      lab::CommandResult peer;
+      const std::vector<int> peerPinged = count.Around(
+          [&] { peer = Peer(rights, "ping", "-6 -n -c 3 -i 0.2 -W 2 -I " + chosenText + " " + target); });
+      EXPECT_EQ(peer.status == 0, icmp) << RightsName(rights) << "\n" << peer.output;
+      EXPECT_EQ(peerPinged, pinged) << RightsName(rights) << "\n" << peer.output;
+    }
 
     // The trace, by UDP where no ICMP socket may be had, and the service search.
     const std::vector<int> traced = count.Around([&] { run = RunTool(rights, trace); });
