@@ -58,6 +58,13 @@ std::string ProbeHelperPath() {
   return {};
 }
 
+std::string ProbeHelperHintPath() {
+  if (std::string found = ProbeHelperPath(); !found.empty()) return found;
+  std::error_code error;
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  return (executable.parent_path() / VIREO_HELPER_FROM_BINDIR).lexically_normal();
+}
+
 void SetProbeHelperPathForTesting(std::string path) {
   std::lock_guard lock(pathMutex);
   PathForTesting() = std::move(path);

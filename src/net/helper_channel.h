@@ -64,6 +64,10 @@ class HelperChannel {
 // in a build tree, in the same folder; empty when neither exists.
 std::string ProbeHelperPath();
 
+// Where an administrator gives the capability: the helper found, else the
+// install's place for it beside this executable.
+std::string ProbeHelperHintPath();
+
 // Tests name a helper copy they gave the capability. A function, not an
 // environment variable: nothing a user of the installed program sets can
 // reach it, and the helper it names gets no more rights than its own file

@@ -48,6 +48,13 @@ bool AskMessageId(QWidget* parent, int32_t id) {
   return ShowBox(parent, MessageKind::Question, QString::fromStdString(MessageTextForId(id)));
 }
 
+void ReportReinstallNeeded(QWidget* parent) {
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [parent = QPointer<QWidget>(parent)] { ShowBox(parent, MessageKind::Error, ReinstallNotice()); },
+      Qt::QueuedConnection);
+}
+
 void ReportSettingsFailure(SettingsStore& store, QWidget* parent) {
   store.OnFirstWriteFailure([parent = QPointer<QWidget>(parent)](
                                 const std::filesystem::path& path, int error) {

@@ -37,6 +37,9 @@ void ShowRunError(QWidget* parent, int32_t code, bool maskQuery);
 // A yes/no question with the string-table text of the id; true for yes.
 bool AskMessageId(QWidget* parent, int32_t id);
 
+// The reinstall notice, once the event loop runs.
+void ReportReinstallNeeded(QWidget* parent);
+
 // When a setting cannot be saved, the user is told the file and the
 // system's reason once per start (the store reports its first failure only),
 // after the handler that wrote it has returned; the program carries on.

@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QStandardPaths>
 
+#include <iostream>
 #include <system_error>
 
 #include "report/report_options.h"
 #include "report/report_run.h"
 #include "settings/settings_store.h"
+#include "ui/capability_drop.h"
 #include "ui/cvireo_dlg.h"
 #include "layout/dialog_units.h"
 #include "ui/images.h"
@@ -54,6 +56,7 @@ int RunVireo(int argc, char** argv) {
     // No window, so no display either: a core application only.
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Vireo"));
+    if (ExecutableCarriedCapabilities()) std::cerr << "vireo: " << ReinstallNotice().toStdString() << "\n";
     return RunReport(QCoreApplication::arguments(), SettingsStore(SettingsPath()), CreateModeTool);
   }
 
@@ -72,6 +75,7 @@ int RunVireo(int argc, char** argv) {
 
   CVireoDlg dialog(settings, CreateModeTool);
   ReportSettingsFailure(settings, &dialog);
+  if (ExecutableCarriedCapabilities()) ReportReinstallNeeded(&dialog);
   QObject::connect(&dialog, &QDialog::finished, &app, &QApplication::quit);
   dialog.show();
   return app.exec() == 0 ? 0 : 1;

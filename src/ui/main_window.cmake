@@ -21,12 +21,13 @@ add_library(vireo_main_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/help_viewer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/help_viewer.h
   ${CMAKE_CURRENT_LIST_DIR}/help_host.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/capability_drop.cpp
   ${CMAKE_SOURCE_DIR}/resources/help.qrc
 )
 target_include_directories(vireo_main_window PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(vireo_main_window PUBLIC
   vireo_result_list vireo_settings_dialogs vireo_settings vireo_workers vireo_net vireo_text
-  vireo_dialog_units Qt6::Widgets)
+  vireo_dialog_units Qt6::Widgets ${LIBCAP_LIBRARY})
 
 # Renders the idle window to a PNG file, for the documentation.
 add_executable(vireo_main_shots ${CMAKE_CURRENT_LIST_DIR}/main_shots.cpp)
@@ -61,25 +62,25 @@ else()
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${side}x${side}/apps
             RENAME vireo.png)
   endforeach()
-  # Raw ICMP sockets need CAP_NET_RAW; only root can grant it.
+  # The program holds no capability: an install over one from before the
+  # helper takes away the one that install gave (a file left unchanged by
+  # the copy keeps its extended attributes).
   install(CODE "set(vireo_installed_exe \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:vireo>\")")
   install(CODE [[
-    execute_process(COMMAND id -u OUTPUT_VARIABLE vireo_uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+    find_program(vireo_getcap getcap PATHS /usr/sbin /sbin)
     find_program(vireo_setcap setcap PATHS /usr/sbin /sbin)
-    if(NOT vireo_uid STREQUAL "0")
-      message(STATUS "Not root: the connection test and host search need either "
-                     "'sudo setcap cap_net_raw+ep ${vireo_installed_exe}' or "
-                     "net.ipv4.ping_group_range covering your group (README, ICMP rights); "
-                     "route trace, service search and name lookup work without")
-    elseif(NOT vireo_setcap)
-      message(WARNING "setcap not found (package libcap2-bin): ${vireo_installed_exe} has no cap_net_raw")
-    else()
-      execute_process(COMMAND ${vireo_setcap} cap_net_raw+ep ${vireo_installed_exe}
-                      RESULT_VARIABLE vireo_setcap_result)
-      if(vireo_setcap_result EQUAL 0)
-        message(STATUS "Granted cap_net_raw to ${vireo_installed_exe}")
-      else()
-        message(WARNING "setcap failed on ${vireo_installed_exe}; run it as root by hand")
+    if(vireo_getcap AND vireo_setcap)
+      execute_process(COMMAND ${vireo_getcap} ${vireo_installed_exe}
+                      OUTPUT_VARIABLE vireo_exe_caps ERROR_QUIET)
+      if(vireo_exe_caps MATCHES "cap_")
+        execute_process(COMMAND ${vireo_setcap} -r ${vireo_installed_exe}
+                        RESULT_VARIABLE vireo_drop_result)
+        if(vireo_drop_result EQUAL 0)
+          message(STATUS "Took the capabilities of an earlier install off ${vireo_installed_exe}")
+        else()
+          message(WARNING "${vireo_installed_exe} still has capabilities (${vireo_exe_caps}); "
+                          "as root: setcap -r ${vireo_installed_exe}")
+        endif()
       endif()
     endif()
   ]])

@@ -16,7 +16,7 @@ if(TARGET vireo)
   target_link_libraries(vireo_e2e_tests PRIVATE vireo_e2e_support GTest::gtest_main)
   target_compile_definitions(vireo_e2e_tests PRIVATE
                              VIREO_BUILD_DIR="${CMAKE_BINARY_DIR}" VIREO_CMAKE="${CMAKE_COMMAND}")
-  add_dependencies(vireo_e2e_tests vireo)
+  add_dependencies(vireo_e2e_tests vireo vireo-probe)
   vireo_discover_tests(vireo_e2e_tests DISCOVERY_TIMEOUT 30
                        PROPERTIES LABELS e2e TIMEOUT 300)
 endif()

@@ -16,9 +16,11 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "lab_network.h"
 #include "log_table.h"
+#include "../support/process_capabilities.h"
 #include "vireo_session.h"
 #include "x_display.h"
 
@@ -632,8 +634,9 @@ std::string UidLine(int pid) {
   return "";
 }
 
-// The install step run as root grants the capability; a normal user then
-// runs the installed program and pings with it.
+// The install step run as root grants the capability to the helper alone; a
+// normal user (the ping group closed) then runs the installed program and
+// pings with it through the helper, the window holding no capability.
 TEST_F(ChainDesktop, AfterTheInstallANormalUserRunsAConnectionTest) {
   constexpr uid_t kNobody = 65534;
   const std::filesystem::path base = CapableTemporaryBase();
@@ -647,14 +650,17 @@ TEST_F(ChainDesktop, AfterTheInstallANormalUserRunsAConnectionTest) {
       std::chrono::seconds(60));
   ASSERT_EQ(install.status, 0) << install.output;
   const std::filesystem::path executable = prefix / "bin" / "vireo";
-  for (const char* file : {"bin/vireo", "share/applications/vireo.desktop",
+  const std::filesystem::path helper = prefix / "libexec" / "vireo" / "vireo-probe";
+  for (const char* file : {"bin/vireo", "libexec/vireo/vireo-probe", "share/applications/vireo.desktop",
                            "share/icons/hicolor/16x16/apps/vireo.png",
                            "share/icons/hicolor/48x48/apps/vireo.png",
                            "share/icons/hicolor/256x256/apps/vireo.png"}) {
     EXPECT_TRUE(std::filesystem::is_regular_file(prefix / file)) << file << "\n" << install.output;
   }
-  const std::string caps = chain_->lab.Output(chain_->client, "getcap '" + executable.string() + "'");
+  const std::string caps = chain_->lab.Output(chain_->client, "getcap '" + helper.string() + "'");
   ASSERT_NE(caps.find("cap_net_raw=ep"), std::string::npos) << caps << install.output;
+  EXPECT_EQ(chain_->lab.Output(chain_->client, "getcap '" + executable.string() + "'"), "")
+      << install.output;
 
   session_ = std::make_unique<VireoSession>(chain_->lab, chain_->client, *display_, Settings(3),
                                             InstalledProgram{executable, kNobody, kNobody});
@@ -663,6 +669,19 @@ TEST_F(ChainDesktop, AfterTheInstallANormalUserRunsAConnectionTest) {
       << UidLine(session_->ProgramPid());
   session_->TypeTarget(chain_->targetAddress);
   session_->ClickStartStop();
+  // While the helper probes for it, every thread of the window holds nothing.
+  std::set<std::string> window;
+  std::set<std::string> helperCaps;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (helperCaps.empty() && std::chrono::steady_clock::now() < deadline) {
+    for (const pid_t pid : vireo::testing::ProcessesOf(helper)) {
+      helperCaps = vireo::testing::ThreadCapabilities(pid);
+      window = vireo::testing::ThreadCapabilities(session_->ProgramPid());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(helperCaps, vireo::testing::kNetRawOnly);
+  EXPECT_EQ(window, vireo::testing::kNoCapability);
   const LogTable log = session_->WaitAndExport(Mode::ConnectionTest);
   EXPECT_EQ(Column(log.rows, 0), (std::vector<std::string>{"1", "2", "3"})) << Dump(log);
   EXPECT_EQ(Column(log.rows, 1), (std::vector<std::string>(3, chain_->targetAddress))) << Dump(log);

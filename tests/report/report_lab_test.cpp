@@ -25,6 +25,7 @@
 
 #include "lab_network.h"
 #include "settings/settings_store.h"
+#include "support/process_capabilities.h"
 #include "support/recording_window.h"
 #include "support/tool_start.h"
 #include "text/cp932.h"
@@ -86,6 +87,7 @@ class ReportProgram {
   }
 
   SettingsStore Store() const { return SettingsStore(folder_ / "vireo.INI"); }
+  const std::filesystem::path& Folder() const { return folder_; }
 
  private:
   std::filesystem::path folder_;
@@ -326,6 +328,118 @@ TEST(ReportLab, AnOrdinaryUserPingsThroughUnprivilegedSockets) {
   EXPECT_EQ(refused.err.rfind("vireo: ソケットエラーです。    Code: WSAEACCES\n", 0), 0u) << refused.err;
   EXPECT_NE(refused.err.find("net.ipv4.ping_group_range"), std::string::npos) << "the window's hint";
   EXPECT_EQ(ParseJson(refused.out)["result_code"].toInt(), 10013);
+}
+
+// The rows of a JSON export without their times.
+std::vector<QJsonObject> UntimedRows(const QJsonObject& run) {
+  std::vector<QJsonObject> rows;
+  for (const auto& value : run["rows"].toArray()) {
+    QJsonObject row = value.toObject();
+    for (const QString& key : row.keys()) {
+      if (key.contains("rtt") || key.contains("time")) row.remove(key);
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// An install from before the helper: the program's file carries
+// cap_net_raw+ep as well as the helper beside it does.
+class OldInstall {
+ public:
+  explicit OldInstall(lab::Lab& lab, const std::string& host) : vireo_() {
+    std::filesystem::copy_file(VIREO_PROBE_HELPER, Helper());
+    std::filesystem::create_directories(Output());
+    std::filesystem::permissions(Output(), std::filesystem::perms::all);
+    ok_ = lab.Run(host, "setcap cap_net_raw+ep " + Helper().string() + " cap_net_raw+ep " +
+                            Program().string()) == 0;
+  }
+  bool ok() const { return ok_; }
+  std::filesystem::path Program() const { return vireo_.Folder() / "vireo"; }
+  std::filesystem::path Helper() const { return vireo_.Folder() / "vireo-probe"; }
+  // A folder the ordinary user may write.
+  std::filesystem::path Output() const { return vireo_.Folder() / "out"; }
+  const ReportProgram& Vireo() const { return vireo_; }
+
+ private:
+  ReportProgram vireo_;
+  bool ok_ = false;
+};
+
+const std::string kAsNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+
+// Run by an ordinary user with the ping group closed, such a program drops
+// the capability before anything else, says once that the install should
+// be redone, and probes through the helper: root's rows, and no capability
+// in any of its threads while the helper holds it.
+TEST(ReportLab, AProgramFileWithTheCapabilityDropsItAndProbesThroughTheHelper) {
+  LAB_REQUIRE();
+  lab::ChainLab chain;  // a new namespace's ping group is closed
+  const OldInstall install(chain.lab, chain.client);
+  ASSERT_TRUE(install.ok()) << chain.lab.LastOutput();
+  const std::string arguments = " --report ping --count 4 --format json " + chain.targetAddress;
+  const auto root = install.Vireo().Run(chain.lab, chain.client, arguments);
+  ASSERT_EQ(root.status, 0) << root.err;
+
+  const std::filesystem::path out = install.Output() / "stdout";
+  const std::filesystem::path err = install.Output() / "stderr";
+  lab::Process run = chain.lab.Spawn(
+      chain.client, {"sh", "-c", kAsNobody + install.Program().string() + arguments + " >" +
+                                     out.string() + " 2>" + err.string()});
+  // Sampled only while the helper lives: the loader runs before main().
+  std::set<std::string> program;
+  std::set<std::string> helper;
+  while (run.Running()) {
+    for (const pid_t pid : testing::ProcessesOf(install.Helper())) {
+      const std::set<std::string> helperNow = testing::ThreadCapabilities(pid);
+      for (const pid_t programPid : testing::ProcessesOf(install.Program())) {
+        program.merge(testing::ThreadCapabilities(programPid));
+      }
+      helper.insert(helperNow.begin(), helperNow.end());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(run.Wait(std::chrono::seconds(30)), 0) << Contents(err);
+  EXPECT_EQ(program, testing::kNoCapability);
+  EXPECT_EQ(helper, testing::kNetRawOnly);
+
+  const std::string notice = Contents(err);
+  EXPECT_EQ(notice.find("インストールをやり直して"), notice.rfind("インストールをやり直して")) << notice;
+  EXPECT_NE(notice.find(install.Helper().string()), std::string::npos) << notice;
+  const QJsonObject nobody = ParseJson(Contents(out));
+  EXPECT_EQ(nobody["sockets"].toString(), "helper");
+  EXPECT_EQ(ParseJson(root.out)["sockets"].toString(), "raw");
+  EXPECT_EQ(UntimedRows(nobody), UntimedRows(ParseJson(root.out)));
+  EXPECT_EQ(nobody["summary"].toObject()["received"].toInt(), 4);
+}
+
+// The window of the same install, made by its user's environment to load a
+// plugin of the user's own (offscreen: no display needed): the plugin runs
+// without any capability and can open neither a raw nor a packet socket.
+TEST(ReportLab, APluginTheEnvironmentLoadsIntoTheWindowHasNoCapability) {
+  LAB_REQUIRE();
+  lab::Lab lab;
+  const std::string host = lab.AddHost("client");
+  const OldInstall install(lab, host);
+  ASSERT_TRUE(install.ok()) << lab.LastOutput();
+  const std::filesystem::path report = install.Output() / "plugin";
+  lab::Process window = lab.Spawn(
+      host, {"sh", "-c", kAsNobody + "env HOME=" + install.Output().string() +
+                             " QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH=" VIREO_TEST_PLUGINS
+                             " QT_QPA_GENERIC_PLUGINS=vireocapabilityprobe VIREO_PLUGIN_REPORT=" +
+                             report.string() + " " + install.Program().string()});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (Contents(report).find("packet ") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline && window.Running()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  window.Stop();
+  const std::string found = Contents(report);
+  EXPECT_NE(found.find("CapPrm:\t0000000000000000\n"), std::string::npos) << found << window.Output();
+  EXPECT_NE(found.find("CapEff:\t0000000000000000\n"), std::string::npos) << found;
+  EXPECT_NE(found.find("CapAmb:\t0000000000000000\n"), std::string::npos) << found;
+  EXPECT_NE(found.find("raw refused\n"), std::string::npos) << found;
+  EXPECT_NE(found.find("packet refused\n"), std::string::npos) << found;
 }
 
 TEST(ReportLab, HostSearchFindsWhatFpingFinds) {

@@ -18,7 +18,14 @@ if(TARGET vireo_lab AND TARGET vireo)
   target_link_libraries(report_lab_tests PRIVATE
     vireo_run_text vireo_settings vireo_lab
     vireo_test_support ${LIBCSV_LIBRARY} Qt6::Core GTest::gtest_main)
-  target_compile_definitions(report_lab_tests PRIVATE VIREO_EXECUTABLE="$<TARGET_FILE:vireo>")
-  add_dependencies(report_lab_tests vireo)
+  # A Qt plugin of a user's own, for the window to load through its
+  # environment (QT_PLUGIN_PATH): built here, never installed.
+  add_library(vireo_capability_probe_plugin MODULE ${CMAKE_CURRENT_LIST_DIR}/capability_probe_plugin.cpp)
+  target_link_libraries(vireo_capability_probe_plugin PRIVATE Qt6::Gui)
+  set_target_properties(vireo_capability_probe_plugin PROPERTIES
+                        LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/test-plugins/generic)
+  target_compile_definitions(report_lab_tests PRIVATE VIREO_EXECUTABLE="$<TARGET_FILE:vireo>"
+                             VIREO_TEST_PLUGINS="${CMAKE_BINARY_DIR}/test-plugins")
+  add_dependencies(report_lab_tests vireo vireo-probe vireo_capability_probe_plugin)
   vireo_discover_tests(report_lab_tests DISCOVERY_TIMEOUT 30)
 endif()

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "settings/settings_store.h"
+#include "net/helper_channel.h"
 #include "ui/main_message.h"
 
 namespace vireo {
@@ -58,7 +59,10 @@ TEST(MessageBoxes, ErrorsShowTheirTextWithTheStopIconAndOk) {
 }
 
 TEST(MessageBoxes, TheAccessErrorOfARunSaysHowToAllowProbing) {
-  const QString setcap = "sudo setcap cap_net_raw+ep " + QCoreApplication::applicationFilePath();
+  // The capability goes to the helper, never to the program.
+  const QString helper = QString::fromStdString(ProbeHelperHintPath());
+  ASSERT_TRUE(helper.endsWith("/vireo-probe")) << helper.toStdString();
+  const QString setcap = "sudo setcap cap_net_raw+ep " + helper;
   for (const bool maskQuery : {false, true}) {
     SeenBox seen;
     AnswerNextBox(&seen, QMessageBox::Ok);
@@ -67,6 +71,7 @@ TEST(MessageBoxes, TheAccessErrorOfARunSaysHowToAllowProbing) {
     ASSERT_EQ(lines.size(), 2) << maskQuery;
     EXPECT_EQ(lines[0], QString::fromUtf8("ソケットエラーです。    Code: WSAEACCES"));
     EXPECT_TRUE(lines[1].contains(setcap)) << lines[1].toStdString();
+    EXPECT_FALSE(lines[1].contains(QCoreApplication::applicationFilePath())) << lines[1].toStdString();
     // A datagram socket cannot send the mask request, so the range is no help there.
     EXPECT_EQ(lines[1].contains("net.ipv4.ping_group_range"), !maskQuery) << maskQuery;
   }
