@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Vireo, installs it (the executable gets cap_net_raw when run as root)
+# Builds Vireo, installs it (its helper vireo-probe, and nothing else, gets
+# cap_net_raw when run as root)
 # and starts it. As root it installs into /usr/local, otherwise into ~/.local;
 # VIREO_PREFIX chooses another place.
 set -euo pipefail

@@ -1,10 +1,13 @@
 // Figures for the connection test and the host search in the network lab:
 // wall time against the schedule, the process's CPU time, and round-trip
 // times next to ping's and fping's on the same path, both with a raw socket
-// (root) and with an ICMP datagram socket (nobody, ping_group_range open);
+// (root), with an ICMP datagram socket (nobody, ping_group_range open) and
+// through vireo-probe (nobody, the helper given the capability), ping run
+// as root beside the last;
 // then the share of live replies lost under a flood of foreign ICMP, beside
 // ping's in the same flood. Prints, asserts nothing.
 //   sudo build/ping_bench
+//   sudo build/ping_bench helper   (the helper's figures beside root's only)
 #include <arpa/inet.h>
 
 #include <algorithm>
@@ -24,6 +27,7 @@
 #include "lab_network.h"
 #include "net/ipv4_address.h"
 #include "net/probe_layer.h"
+#include "support/capable_helper.h"
 #include "support/process_stats.h"
 #include "support/recording_window.h"
 #include "support/thread_credentials.h"
@@ -95,15 +99,29 @@ struct Run {
   std::vector<std::vector<std::string>> rows;
 };
 
-// As root (raw socket) or as nobody (ICMP datagram socket where the
-// client's ping_group_range admits it).
-enum class Way { kRaw, kDatagram };
+// As root (raw socket), as nobody (ICMP datagram socket where the client's
+// ping_group_range admits it), or as nobody through the helper.
+enum class Way { kRaw, kDatagram, kHelper };
 
-const char* Name(Way way) { return way == Way::kRaw ? "raw socket, root" : "datagram socket, nobody"; }
+const char* Name(Way way) {
+  switch (way) {
+    case Way::kRaw: return "raw socket, root";
+    case Way::kDatagram: return "datagram socket, nobody";
+    case Way::kHelper: return "vireo-probe's raw socket, nobody";
+  }
+  return "";
+}
 
-// Peers run the same way.
+// Peers run the same way; beside the helper, ping with its raw socket.
 std::string As(Way way, const std::string& tool, const std::string& args) {
-  return way == Way::kRaw ? tool + " " + args : vireo::testing::AsNobody(tool, args);
+  return way == Way::kDatagram ? vireo::testing::AsNobody(tool, args) : tool + " " + args;
+}
+
+// The helper given the capability while a run of that way lasts.
+std::optional<vireo::testing::ScopedCapableHelper> HelperFor(Way way) {
+  std::optional<vireo::testing::ScopedCapableHelper> helper;
+  if (way == Way::kHelper && !helper.emplace().ok()) std::fprintf(stderr, "setcap on the helper failed\n");
+  return helper;
 }
 
 Run Measure(TimingWindow& window, const TempSettings& settings, const vireo::testing::PingStart& start,
@@ -112,8 +130,9 @@ Run Measure(TimingWindow& window, const TempSettings& settings, const vireo::tes
   const double cpuBefore = CpuSeconds();
   const auto begin = Clock::now();
   // The run's threads inherit the credentials of the thread that starts it.
+  const auto helper = HelperFor(way);
   std::thread([&] {
-    if (way == Way::kDatagram && !vireo::testing::DropThreadToNobody()) return;
+    if (way != Way::kRaw && !vireo::testing::DropThreadToNobody()) return;
     vireo::testing::StartPing(window, settings, start);
   }).join();
   run.result = window.WaitForEnd(120000).value_or(-1);
@@ -203,10 +222,11 @@ void LayerRoundTrips(lab::ChainLab& chain, Way way) {
   lab::Process ping = chain.lab.Spawn(
       chain.client, {"sh", "-c", As(way, "ping", "-n -c 300 -i 0.01 -s 56 " + chain.targetAddress)});
   std::vector<double> ours;
+  const auto helper = HelperFor(way);
   std::thread([&] {
     const auto inside = chain.lab.Enter(chain.client);
     std::thread([&] {
-      if (way == Way::kDatagram && !vireo::testing::DropThreadToNobody()) return;
+      if (way != Way::kRaw && !vireo::testing::DropThreadToNobody()) return;
       const int wake = eventfd(0, EFD_CLOEXEC);
       const std::unique_ptr<vireo::ProbeLayer> layer = vireo::MakeProbeLayer();
       if (layer->Open(vireo::ProbeUse::kEcho, 0) != 0) return;
@@ -312,7 +332,8 @@ void HostSearch() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool helperOnly = argc > 1 && std::string(argv[1]) == "helper";
   if (const std::string reason = lab::UnavailableReason(); !reason.empty()) {
     std::fprintf(stderr, "network lab unavailable: %s\n", reason.c_str());
     return 2;
@@ -320,11 +341,16 @@ int main() {
   try {
     lab::ChainLab chain;
     chain.lab.Run(chain.client, "sysctl -qw net.ipv4.ping_group_range='65534 65534'");
-    for (const Way way : {Way::kRaw, Way::kDatagram}) {
+    if (helperOnly) {
+      for (const Way way : {Way::kRaw, Way::kHelper}) ConnectionTest(chain, 20, way);
+      for (const Way way : {Way::kRaw, Way::kHelper}) LayerRoundTrips(chain, way);
+      return 0;
+    }
+    for (const Way way : {Way::kRaw, Way::kDatagram, Way::kHelper}) {
       ConnectionTest(chain, 20, way);
       ConnectionTest(chain, 0, way);
     }
-    for (const Way way : {Way::kRaw, Way::kDatagram}) LayerRoundTrips(chain, way);
+    for (const Way way : {Way::kRaw, Way::kDatagram, Way::kHelper}) LayerRoundTrips(chain, way);
     for (const Way way : {Way::kRaw, Way::kDatagram}) Flood(chain, way);
     HostSearch();
   } catch (const std::exception& error) {
