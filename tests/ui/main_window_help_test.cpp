@@ -58,10 +58,11 @@ TEST(Help, EveryIndexWordOpensItsPageAtTheWord) {
   }
 }
 
-// Both installs grant the raw-socket right at their own path.
+// Both installs grant the raw-socket right at their own path, to the helper.
 TEST(Help, TheMessagesPageNamesTheRootAndTheUserInstallPaths) {
   HelpViewer viewer;
-  for (const char* path : {"/usr/local/bin/vireo", "~/.local/bin/vireo"}) {
+  for (const char* path :
+       {"/usr/local/libexec/vireo/vireo-probe", "~/.local/libexec/vireo/vireo-probe"}) {
     EXPECT_TRUE(viewer.Search(path).contains("messages.html")) << path;
   }
 }
