@@ -53,6 +53,12 @@ int ProbeHelper::Serve() {
       return 1;
     }
     if ((watched[1].revents & POLLIN) != 0 && !ForwardAnswers()) return 0;
+    if ((watched[1].revents & POLLERR) != 0) {
+      // Read, a pending socket error no longer wakes every poll.
+      int error = 0;
+      socklen_t length = sizeof error;
+      getsockopt(RawHandle(), SOL_SOCKET, SO_ERROR, &error, &length);
+    }
     if (watched[0].revents == 0) continue;
     // No room for ancillary data: descriptors sent along are closed unseen.
     iovec data{request.data(), request.size()};

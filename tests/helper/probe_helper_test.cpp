@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "helper/probe_helper.h"
 #include "helper/probe_protocol.h"
 #include "net/helper_channel.h"
 #include "net/probe_socket.h"
@@ -169,6 +170,25 @@ TEST_F(ProbeHelperTest, PassesOnNoAnswerToAnotherSocketsEchoes) {
     const auto reply = AwaitAnswer(channel, ClassifyMode::kEcho, std::chrono::seconds(3));
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->sequence, 3);
+  });
+}
+
+// A program cannot make it send faster than its burst and rate allow.
+TEST_F(ProbeHelperTest, SendsNoFasterThanItsRate) {
+  RUN_IN_PRIVATE_LOOPBACK([&] {
+    HelperChannel channel;
+    ASSERT_EQ(channel.Open(IpAddress()), 0) << LastSocketError();
+    constexpr int kBeyond = 100;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < ProbeHelper::kBurst + kBeyond; ++i) {
+      ASSERT_TRUE(channel.SendEcho(kLoopback, 64, static_cast<uint16_t>(i), 0)) << LastSocketError();
+      ProbeReply drained;
+      while (channel.Receive(ClassifyMode::kEcho, drained) && drained.type != kNothingPending) {
+      }
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    // The sends beyond the burst come at most kPerSecond a second.
+    EXPECT_GE(took, std::chrono::milliseconds(kBeyond * 1000 / ProbeHelper::kPerSecond - 10));
   });
 }
 

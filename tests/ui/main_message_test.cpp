@@ -117,5 +117,27 @@ TEST(MessageBoxes, ASettingThatCannotBeSavedIsToldOnceWithTheFileAndTheReason) {
   EXPECT_EQ(store.ReadInt("Interface", "Mode", 0), 1004);
 }
 
+// A program file that still carries the capability (dropped at start): the
+// window says once, when its loop runs, to redo the install, naming the
+// helper that alone should hold it and the program to take it off.
+TEST(MessageBoxes, AnInstallFromBeforeTheHelperIsToldToBeRedone) {
+  std::vector<QString> shown;
+  const MessageFunction previous = SetMessageFunction([&](QWidget*, MessageKind kind, const QString& text) {
+    EXPECT_EQ(kind, MessageKind::Error);
+    shown.push_back(text);
+    return true;
+  });
+  ReportReinstallNeeded(nullptr);
+  EXPECT_TRUE(shown.empty());
+  QCoreApplication::processEvents();
+  SetMessageFunction(previous);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown[0].contains(QString::fromUtf8("インストールをやり直してください"))) << shown[0].toStdString();
+  EXPECT_TRUE(shown[0].contains("「" + QString::fromStdString(ProbeHelperHintPath()) + "」"))
+      << shown[0].toStdString();
+  EXPECT_TRUE(shown[0].contains("sudo setcap -r " + QCoreApplication::applicationFilePath()))
+      << shown[0].toStdString();
+}
+
 }  // namespace
 }  // namespace vireo
