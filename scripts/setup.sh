@@ -14,12 +14,13 @@ run_packages=(
   fonts-ipafont-gothic
   libcap2-bin libcap-dev
   qt6-translations-l10n
+  qt6-wayland
 )
 test_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   iproute2 nftables iputils-ping iputils-tracepath traceroute fping nmap bind9-host dnsmasq-base arp-scan
   libc-bin util-linux
-  xvfb xdotool x11-utils xclip imagemagick openbox libxcb1-dev
+  xvfb xdotool x11-utils xclip imagemagick openbox libxcb1-dev weston
   clang libclang-rt-dev
 )
 packages=("${run_packages[@]}")

@@ -283,6 +283,19 @@ void CVireoDlg::paintEvent(QPaintEvent* event) {
       Qt::QueuedConnection);
 }
 
+void CVireoDlg::setVisible(bool visible) {
+  // Shown, a dialog hands its focus widget a focus-in of its own although the
+  // window is not active yet: the empty target field then draws its cursor and
+  // asks the input method which way text runs, and Qt's Wayland input context
+  // answers through a seat the compositor may not have announced (or have at
+  // all), and crashes. The field keeps the focus and gets it when the window is
+  // activated, as in any window.
+  QWidget* const focus = visible && !isVisible() && !isActiveWindow() ? focusWidget() : nullptr;
+  if (focus != nullptr) focus->clearFocus();
+  QDialog::setVisible(visible);
+  if (focus != nullptr) focus->setFocus();
+}
+
 void CVireoDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (!firstShow_) return;

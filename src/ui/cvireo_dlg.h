@@ -113,6 +113,7 @@ class CVireoDlg : public QDialog, public ToolWindow, public MainWindowActions {
  public slots:
   void done(int result) override;
   void reject() override;
+  void setVisible(bool visible) override;
 
  protected:
   void showEvent(QShowEvent* event) override;
