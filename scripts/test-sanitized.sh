@@ -2,6 +2,8 @@
 # The unit and widget tests once more, in a build with the address and
 # undefined-behaviour sanitizers (build-sanitize): any report ends the test at
 # once and fails the run. CI runs it after scripts/test.sh.
+#   --build-only   build build-sanitize and stop (CI builds it while the other
+#                  tests run)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -14,6 +16,7 @@ sanitized=(
 )
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVIREO_SANITIZE=ON
 cmake --build build-sanitize -j"$(nproc)" --target "${sanitized[@]}"
+[ "${1:-}" = "--build-only" ] && exit 0
 # Test by test, and only the programs built above (the others' tests stand
 # as "_NOT_BUILT", their whole runs as programs that cannot be found).
 ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
