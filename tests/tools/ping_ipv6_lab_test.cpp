@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "lab_network.h"
+#include "support/capable_helper.h"
 #include "support/thread_credentials.h"
 #include "tools/ping_test_support.h"
 #include "workers/probe_total.h"
@@ -32,6 +34,10 @@ PingRun RunFromClient(lab::ChainLab& chain, Rights rights, const std::string& ta
   chain.lab.Run(chain.client, rights == Rights::kPingGroup
                                   ? "sysctl -qw net.ipv4.ping_group_range='65534 65534'"
                                   : "sysctl -qw net.ipv4.ping_group_range='1 0'");
+  std::optional<testing::ScopedCapableHelper> helper;
+  if (rights == Rights::kHelper) {
+    EXPECT_TRUE(helper.emplace().ok()) << "setcap on a copy of vireo-probe failed";
+  }
   RecordingWindow window;
   TempSettings settings;
   settings.Set(kSection, "TestCount", 3).Set(kSection, "TestDelay", 50).Set(kSection, "TTL", ttl);
@@ -90,7 +96,7 @@ TEST(PingIPv6Lab, RowsShowWhatPingSixSeesWithTheSameRights) {
        "From " + chain.router1Address6 + " icmp_seq=1 Destination unreachable: No route"},
       {scoped, 64, 2, scoped, " 64", "ＯＫ", "64 bytes from " + scoped + ": icmp_seq=1 ttl=64"},
   };
-  for (const Rights rights : {Rights::kRoot, Rights::kPingGroup}) {
+  for (const Rights rights : {Rights::kRoot, Rights::kPingGroup, Rights::kHelper}) {
     for (const Case& c : cases) {
       const std::string what = c.typed + " hop limit " + std::to_string(c.ttl) + " rights " +
                                std::to_string(static_cast<int>(rights));
@@ -107,7 +113,7 @@ TEST(PingIPv6Lab, RowsShowWhatPingSixSeesWithTheSameRights) {
         EXPECT_EQ(row[4], c.ttlText) << what;
         EXPECT_EQ(row[5], c.status) << what;
       }
-      if (!c.peerSays.empty()) {
+      if (!c.peerSays.empty() && rights != Rights::kHelper) {  // ping has no helper
         const std::string peer = PeerPing(chain, rights, c.typed, c.ttl);
         EXPECT_NE(peer.find(c.peerSays), std::string::npos) << what << "\n" << peer;
       }

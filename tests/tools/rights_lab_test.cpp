@@ -260,7 +260,7 @@ TEST_F(RightsLab, ServiceSearchNeedsNoIcmpForItsPorts) {
     ASSERT_EQ(root.result, 0);
     ASSERT_EQ(root.rows.size(), 3u) << tcp;
     EXPECT_TRUE(root.questions.empty());
-    for (const Rights rights : {Rights::kPingGroup, Rights::kNone}) {
+    for (const Rights rights : {Rights::kPingGroup, Rights::kNone, Rights::kHelper}) {
       const ToolRun run = RunTool(rights, search);
       EXPECT_EQ(run.result, 0) << RightsName(rights) << tcp;
       auto sorted = [](std::vector<std::vector<std::string>> rows) {

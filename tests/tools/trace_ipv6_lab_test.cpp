@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <regex>
 #include <sstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "lab_network.h"
 #include "net/ipv4_address.h"
 #include "support/recording_window.h"
+#include "support/capable_helper.h"
 #include "support/thread_credentials.h"
 #include "support/tool_start.h"
 #include "workers/result_row.h"
@@ -47,6 +49,10 @@ TraceRun TraceFromClient(lab::ChainLab& chain, Rights rights, const std::string&
                                   : "sysctl -qw net.ipv4.ping_group_range='1 0'");
   const std::filesystem::path path = std::filesystem::temp_directory_path() /
                                      ("vireo_trace6_lab_" + std::to_string(getpid()) + ".ini");
+  std::optional<testing::ScopedCapableHelper> helper;
+  if (rights == Rights::kHelper) {
+    EXPECT_TRUE(helper.emplace().ok()) << "setcap on a copy of vireo-probe failed";
+  }
   TraceRun run;
   {
     SettingsStore store(path);
@@ -101,7 +107,7 @@ TEST(TraceIPv6Lab, HopsAndStatusesMatchThePeersAndTheIPv4Trace) {
   const std::vector<std::string> route = {chain.router1Address6, chain.router2Address6,
                                           chain.targetAddress6};
   for (const int protocol : {0, 1}) {
-    for (const Rights rights : {Rights::kRoot, Rights::kPingGroup, Rights::kNone}) {
+    for (const Rights rights : {Rights::kRoot, Rights::kPingGroup, Rights::kNone, Rights::kHelper}) {
       const std::string what =
           "protocol " + std::to_string(protocol) + " rights " + std::to_string(static_cast<int>(rights));
       // The same chain in IPv4 with the same rights gives the statuses and
