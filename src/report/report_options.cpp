@@ -212,6 +212,7 @@ Options:
                            result, rows and, for ping, summary (sent,
                            received, loss_pct, min_us, avg_us, max_us,
                            mdev_us); times of rows in microseconds (rtt_us)
+  --version                the name and version, then nothing else
   -h, --help               this text
 
 Progress goes to standard error while it is a terminal. Ctrl+C stops the

@@ -6,6 +6,7 @@
 
 #include "layout/dialog_units.h"
 #include "ui/images.h"
+#include "ui/version.h"
 
 namespace vireo {
 
@@ -25,7 +26,9 @@ void RunAboutBox(QWidget* parent) {
   auto* name = new QLabel(QStringLiteral("Vireo Version 3.0"), &box);
   name->move(units.X(38), units.Y(12));
   name->adjustSize();
-  auto* line = new QLabel(QStringLiteral("IPv4 ネットワーク診断ツール"), &box);
+  // The line above is the window's own text; this one carries the build's
+  // version.
+  auto* line = new QLabel(QStringLiteral("IPv4/IPv6 ネットワーク診断ツール " VIREO_VERSION), &box);
   line->move(units.X(44), units.Y(29));
   line->adjustSize();
 

@@ -1,5 +1,6 @@
 # The main window (CVireoDlg) with its inputs, lamps, help viewer and system
 # menu, and the program itself.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/version.h.in ${CMAKE_BINARY_DIR}/generated/ui/version.h @ONLY)
 add_library(vireo_main_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/cvireo_dlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_placement.cpp
@@ -22,9 +23,10 @@ add_library(vireo_main_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/help_viewer.h
   ${CMAKE_CURRENT_LIST_DIR}/help_host.cpp
   ${CMAKE_CURRENT_LIST_DIR}/capability_drop.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/version_text.cpp
   ${CMAKE_SOURCE_DIR}/resources/help.qrc
 )
-target_include_directories(vireo_main_window PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(vireo_main_window PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(vireo_main_window PUBLIC
   vireo_result_list vireo_settings_dialogs vireo_settings vireo_workers vireo_net vireo_text
   vireo_dialog_units Qt6::Widgets ${LIBCAP_LIBRARY})
@@ -57,6 +59,12 @@ else()
   install(TARGETS vireo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${CMAKE_SOURCE_DIR}/resources/vireo.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  configure_file(${CMAKE_SOURCE_DIR}/resources/vireo.metainfo.xml.in
+                 ${CMAKE_BINARY_DIR}/generated/vireo.metainfo.xml @ONLY)
+  # The AppStream id is reverse-DNS as software centres want it; the
+  # desktop entry keeps its short name, which is also the Wayland app id.
+  install(FILES ${CMAKE_BINARY_DIR}/generated/vireo.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo RENAME io.github.vireo_netdiag.vireo.metainfo.xml)
   foreach(side 16 24 32 48 64 128 256)
     install(FILES ${CMAKE_SOURCE_DIR}/resources/images/icon128-vireo-${side}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${side}x${side}/apps

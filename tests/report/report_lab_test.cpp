@@ -870,9 +870,19 @@ TEST(ReportMode, RunsWithoutADisplayAndDocumentsItself) {
 
   const Outcome help = RunHere("--help");
   EXPECT_EQ(help.status, 0);
-  for (const char* word : {"--report MODE", "--count", "--format", "--ports", "--udp", "ping",
+  for (const char* word : {"--report MODE", "--count", "--format", "--ports", "--udp", "--version", "ping",
                            "hosts", "trace", "lookup", "services", "Exit status"}) {
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
+  }
+}
+
+TEST(ReportMode, VersionNeedsNoDisplayAndWinsOverTheOtherOptions) {
+  for (const char* arguments : {"--version", "--report ping --version 198.18.0.1", "--version --nosuch"}) {
+    const Outcome version = RunHere(arguments);
+    EXPECT_EQ(version.status, 0) << arguments << ": " << version.err;
+    EXPECT_EQ(version.out.substr(0, version.out.find('\n')), "vireo " VIREO_VERSION_TEXT) << arguments;
+    EXPECT_NE(version.out.find("GPL-3.0-or-later"), std::string::npos);
+    EXPECT_EQ(version.err, "") << arguments;
   }
 }
 

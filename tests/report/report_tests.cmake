@@ -25,6 +25,7 @@ if(TARGET vireo_lab AND TARGET vireo)
   set_target_properties(vireo_capability_probe_plugin PROPERTIES
                         LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/test-plugins/generic)
   target_compile_definitions(report_lab_tests PRIVATE VIREO_EXECUTABLE="$<TARGET_FILE:vireo>"
+                             VIREO_VERSION_TEXT="${PROJECT_VERSION}"
                              VIREO_TEST_PLUGINS="${CMAKE_BINARY_DIR}/test-plugins")
   add_dependencies(report_lab_tests vireo vireo-probe vireo_capability_probe_plugin)
   vireo_discover_tests(report_lab_tests DISCOVERY_TIMEOUT 30)

@@ -18,6 +18,7 @@
 #include "ui/help_host.h"
 #include "ui/main_interface_combo.h"
 #include "ui/result_list_view.h"
+#include "ui/version.h"
 
 namespace vireo::testing {
 namespace {
@@ -392,12 +393,16 @@ TEST_F(MainWindowTest, TheAboutBoxNamesTheVersion) {
   QStringList texts;
   OnModalDialog([&](QDialog& box) {
     title = box.windowTitle();
-    for (QLabel* label : box.findChildren<QLabel*>()) texts.append(label->text());
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+      texts.append(label->text());
+      EXPECT_LE(label->geometry().right(), box.width()) << label->text().toStdString();
+    }
     box.accept();
   });
   window.ShowAboutBox();
   EXPECT_EQ(title, QString("ﾊﾞｰｼﾞｮﾝ情報 Vireo"));
   EXPECT_TRUE(texts.contains("Vireo Version 3.0"));
+  EXPECT_TRUE(texts.contains("IPv4/IPv6 ネットワーク診断ツール " VIREO_VERSION)) << texts.join(u'|').toStdString();
 }
 
 }  // namespace
