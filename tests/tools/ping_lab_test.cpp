@@ -126,14 +126,18 @@ TEST(PingLab, TimesAgreeWithPingOnTheSamePath) {
   RecordingWindow window(NamesOf(chain));
   TempSettings settings;
   settings.Set(kSection, "TestCount", 10).Set(kSection, "TestDelay", 100);
+  // Side by side in the same second, so that both see the same load.
+  lab::Process ping =
+      chain.lab.Spawn(chain.client, {"ping", "-n", "-c", "10", "-i", "0.1", chain.targetAddress});
   ASSERT_EQ(RunPing(window, settings, {chain.targetAddress}), 0);
+  ASSERT_EQ(ping.Wait(std::chrono::seconds(10)), 0) << ping.Output();
 
   std::vector<double> ours;
   for (const auto& row : window.RowTexts()) {
     ASSERT_EQ(row[5], "ＯＫ");
     ours.push_back(Milliseconds(row[3]));
   }
-  const std::string output = chain.lab.Output(chain.client, "ping -n -c 10 -i 0.1 " + chain.targetAddress);
+  const std::string output = ping.Output();
   std::vector<double> theirs;
   const std::regex time("time=([0-9.]+) ms");
   for (auto it = std::sregex_iterator(output.begin(), output.end(), time); it != std::sregex_iterator(); ++it) {
