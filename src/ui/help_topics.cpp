@@ -19,8 +19,8 @@ const std::vector<HelpPage>& HelpPages() {
         {"settings_ping.html", "接続テスト 動作設定", kHelpTopicBase + 130,
          {"接続テスト 動作設定", "テスト回数", "テスト間隔", "データサイズ", "TTL 設定",
           "標準設定"}},
-        {"settings_troute.html", "ルート追跡 動作設定", kHelpTopicBase + 131,
-         {"ルート追跡 動作設定", "最大ホップ数", "プロトコル", "タイムアウト"}},
+        {"settings_troute.html", "ルート調査 動作設定", kHelpTopicBase + 131,
+         {"ルート調査 動作設定", "最大ホップ数", "プロトコル", "タイムアウト"}},
         {"settings_mltping.html", "ホスト検索 動作設定", kHelpTopicBase + 132,
          {"ホスト検索 動作設定", "ネットワーク指定方法", "タイムアウトは表示しない",
           "エラー応答は表示しない"}},
@@ -30,6 +30,8 @@ const std::vector<HelpPage>& HelpPages() {
         {"messages.html", "メッセージと対処", 0,
          {"エラーメッセージ", "ソケットエラー", "WSAEACCES", "権限", "cap_net_raw", "ping_group_range",
           "メモリ不足", "設定ファイル", "vireo.INI"}},
+        {"report_mode.html", "レポートモード", 0,
+         {"レポートモード", "--report", "コマンド行", "終了ステータス", "CSV", "JSON"}},
     };
     // Each mode's page follows the main window's, in the buttons' order.
     std::vector<HelpPage> modes;

@@ -1,5 +1,6 @@
 #include "ui/help_viewer.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,7 +32,46 @@ constexpr int kWordRole = Qt::UserRole + 1;
 
 QUrl PageUrl(const QString& file) { return QUrl(QStringLiteral("qrc:/help/") + file); }
 
+// `colour`, or where it hardly stands out from `base` (a dark theme's
+// dark-blue link), the same hue at the other end of the lightness scale.
+QColor Readable(QColor colour, const QColor& base) {
+  if (std::abs(colour.lightness() - base.lightness()) >= 96) return colour;
+  const int lightness = base.lightness() < 128 ? 200 : 60;
+  colour.setHsl(colour.hslHue(), colour.hslSaturation(), lightness);
+  return colour;
+}
+
 }  // namespace
+
+QString HelpViewer::StyleSheetFor(const QPalette& palette) {
+  const QColor base = palette.color(QPalette::Base);
+  const QString heading = Readable(palette.color(QPalette::Link), base).name();
+  const QString link = Readable(palette.color(QPalette::Link), base).name();
+  const QString text = palette.color(QPalette::Text).name();
+  const QString shade = palette.color(QPalette::AlternateBase).name();
+  const QString line = palette.color(QPalette::Mid).name();
+  const QString quiet = Readable(palette.color(QPalette::PlaceholderText), base).name();
+  return QStringLiteral(
+             "body { color: %1; }\n"
+             "h1 { color: %2; border-bottom: 1px solid %2; }\n"
+             "h2 { color: %2; }\n"
+             "a { color: %3; }\n"
+             "th { background-color: %4; color: %1; }\n"
+             "td, th { border: 1px solid %5; }\n"
+             "code { background-color: %4; color: %1; }\n"
+             "p.nav { color: %6; }\n")
+      .arg(text, heading, link, shade, line, quiet);
+}
+
+void HelpViewer::ApplyPalette() {
+  browser_->document()->setDefaultStyleSheet(StyleSheetFor(palette()));
+  if (!browser_->source().isEmpty()) browser_->reload();
+}
+
+void HelpViewer::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange && browser_ != nullptr) ApplyPalette();
+  QWidget::changeEvent(event);
+}
 
 HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
   InitHelpResources();
@@ -130,6 +170,7 @@ HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
   connect(results_, &QListWidget::itemActivated, this, openKeyword);
   connect(results_, &QListWidget::itemClicked, this, openKeyword);
 
+  ApplyPalette();
   browser_->setSource(PageUrl(HelpContentsPage().file));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPalette>
 #include <QWidget>
 
 #include <map>
@@ -42,7 +43,15 @@ class HelpViewer : public QWidget {
   // Files of the pages whose index words start with the text.
   QStringList KeywordMatches(const QString& text) const;
 
+  // The pages' colours, taken from the palette: the pages name none, so
+  // that a dark theme stays readable.
+  static QString StyleSheetFor(const QPalette& palette);
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
+  void ApplyPalette();
   void BuildContents();
   void BuildIndex();
   void RunSearch();
@@ -55,7 +64,7 @@ class HelpViewer : public QWidget {
   QListWidget* keywords_;
   QLineEdit* searchEdit_;
   QListWidget* results_;
-  QTextBrowser* browser_;
+  QTextBrowser* browser_ = nullptr;
   std::map<QString, QString> plainTexts_;  // file -> text, read on first search
 };
 
