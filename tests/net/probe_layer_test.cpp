@@ -156,6 +156,76 @@ TEST(ProbeLayer, EachUseTakesTheWayItsRightsAllow) {
   }
 }
 
+// The round trip ends when the kernel took the answer in, not when the
+// engine came round to read it: an answer read 150 ms late still shows the
+// loopback's fraction of a millisecond, in every way and both families.
+TEST(ProbeLayer, TheRoundTripEndsAtTheKernelsArrivalNotAtTheRead) {
+  for (const bool ipv6 : {false, true}) {
+    for (const Rights rights : {Rights::kRoot, Rights::kPingGroup, Rights::kNone}) {
+      const std::string what = std::string(ipv6 ? "IPv6" : "IPv4") + " rights " +
+                               std::to_string(static_cast<int>(rights));
+      RUN_IN_PRIVATE_LOOPBACK([&] {
+        if (rights != Rights::kRoot) {
+          ASSERT_TRUE(testing::SetPingGroupRange(rights == Rights::kPingGroup)) << what;
+          ASSERT_TRUE(testing::DropThreadToNobody()) << what;
+        }
+        const IpAddress loopback = ipv6 ? *IpAddress::Parse("::1") : IpAddress(kLoopback);
+        const std::unique_ptr<ProbeLayer> layer = MakeProbeLayer();
+        ASSERT_EQ(layer->Open(ProbeUse::kEchoAndUdp, ipv6 ? *IpAddress::Parse("::") : IpAddress(0)), 0) << what;
+        const auto lateRead = [&](ClassifyMode mode) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(150));
+          const auto reply = testing::AwaitLayerReply(*layer, mode);
+          ASSERT_TRUE(reply) << what;
+          EXPECT_GE(reply->rttUs, 0) << what;
+          EXPECT_LT(reply->rttUs, 75'000) << what << ": the read's time, not the arrival's";
+        };
+        if (layer->CanSendEcho()) {
+          ASSERT_TRUE(layer->SendEcho(loopback, 64, 7, 16)) << what;
+          lateRead(ClassifyMode::kEcho);
+        }
+        ASSERT_TRUE(layer->SendUdpProbe(loopback, 33434, 64, 8)) << what;
+        lateRead(ClassifyMode::kUdpError);
+      });
+    }
+  }
+}
+
+// Waiting for one use's answers drains the other use's: an answer nobody
+// takes would keep the wait from blocking (a pending error always wakes
+// poll) and the run would spin.
+TEST(ProbeLayer, AnswersOfTheOtherUseAreDrainedSoTheWaitBlocks) {
+  for (const Rights rights : {Rights::kRoot, Rights::kPingGroup, Rights::kNone}) {
+    for (const bool ipv6 : {false, true}) {
+      const std::string what = std::string(ipv6 ? "IPv6" : "IPv4") + " rights " +
+                               std::to_string(static_cast<int>(rights));
+      RUN_IN_PRIVATE_LOOPBACK([&] {
+        if (rights != Rights::kRoot) {
+          ASSERT_TRUE(testing::SetPingGroupRange(rights == Rights::kPingGroup)) << what;
+          ASSERT_TRUE(testing::DropThreadToNobody()) << what;
+        }
+        const IpAddress loopback = ipv6 ? *IpAddress::Parse("::1") : IpAddress(kLoopback);
+        const std::unique_ptr<ProbeLayer> layer = MakeProbeLayer();
+        ASSERT_EQ(layer->Open(ProbeUse::kEchoAndUdp, ipv6 ? *IpAddress::Parse("::") : IpAddress(0)), 0) << what;
+        const int wake = eventfd(0, EFD_CLOEXEC);
+        // Port unreachable answers the UDP probe; the engine asks for echoes.
+        ASSERT_TRUE(layer->SendUdpProbe(loopback, 33434, 64, 8)) << what;
+        layer->WaitForAnswer(3000, wake);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ProbeReply reply;
+        ASSERT_TRUE(layer->Receive(ClassifyMode::kEcho, reply)) << what;
+        EXPECT_EQ(reply.type, kNothingPending) << what;
+        const auto start = std::chrono::steady_clock::now();
+        layer->WaitForAnswer(200, wake);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150))
+            << what << ": the wait returned at once";
+        ASSERT_TRUE(layer->Receive(ClassifyMode::kUdpError, reply)) << what;
+        EXPECT_EQ(reply.type, kNothingPending) << what << ": dropped, not kept";
+        close(wake);
+      });
+    }
+  }
+}
+
 // An error answering one probe must not fail the next send: with IP_RECVERR
 // the kernel also leaves it pending on the socket, where the next sendto
 // would take it as its own failure and end a run that is fine.

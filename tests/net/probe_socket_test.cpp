@@ -18,7 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "net/icmp6_socket.h"
 #include "net/icmp_packet.h"
+#include "net/internet_checksum.h"
 #include "net/socket_error.h"
 #include "net/tick_clock.h"
 #include "net/udp_probe_socket.h"
@@ -228,6 +230,75 @@ TEST(ProbeSocket, TheKernelKeepsOtherIdentifiersTrafficOffTheQueue) {
     EXPECT_EQ(reply, (ProbeReply{kLoopback, 0, 0, 64, 4, 0}));
     EXPECT_GT(reply.arrivalNs, 0);
     EXPECT_EQ(QueuedBytes(own.Handle()), 0);
+  });
+}
+
+// An error quoting an echo request: IPv4 header of the quote, then the
+// request's first eight bytes with this identifier.
+std::vector<uint8_t> TimeExceededQuoting(uint16_t identifier, uint16_t sequence) {
+  std::vector<uint8_t> message = {11, 0, 0, 0, 0, 0, 0, 0,
+                                  0x45, 0, 0, 28, 0, 1, 0x40, 0, 1, 1, 0, 0, 127, 0, 0, 1, 127, 0, 0, 9,
+                                  8, 0, 0, 0, static_cast<uint8_t>(identifier >> 8),
+                                  static_cast<uint8_t>(identifier), static_cast<uint8_t>(sequence >> 8),
+                                  static_cast<uint8_t>(sequence)};
+  const uint16_t sum = InternetChecksum(message.data(), message.size());
+  message[2] = static_cast<uint8_t>(sum >> 8);
+  message[3] = static_cast<uint8_t>(sum);
+  return message;
+}
+
+// Errors about other sockets' echoes take no queue space either: the
+// kernel's filter reads the identifier inside the quote.
+TEST(ProbeSocket, TheKernelKeepsErrorsAboutOtherEchoesOffTheQueue) {
+  RUN_IN_PRIVATE_LOOPBACK([] {
+    TickAt at(5000);  // identifier 100
+    ProbeSocket own;
+    ASSERT_TRUE(own.Open());
+    const int sender = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+    ASSERT_GE(sender, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = kLoopback;
+    for (const uint16_t identifier : {uint16_t{20}, uint16_t{101}, uint16_t{100}}) {
+      const std::vector<uint8_t> error = TimeExceededQuoting(identifier, 7);
+      ASSERT_EQ(sendto(sender, error.data(), error.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to),
+                static_cast<ssize_t>(error.size()));
+      pollfd waiting{own.Handle(), POLLIN, 0};
+      EXPECT_EQ(poll(&waiting, 1, identifier == 100 ? 3000 : 200), identifier == 100 ? 1 : 0) << identifier;
+    }
+    ProbeReply reply;
+    ASSERT_TRUE(own.ReceiveEchoReply(reply));
+    EXPECT_EQ(reply.type, 11);
+    EXPECT_EQ(reply.sequence, 7);
+    EXPECT_EQ(QueuedBytes(own.Handle()), 0);
+    close(sender);
+  });
+}
+
+// The raw ICMPv6 socket sees the host's neighbour discovery and every other
+// ICMPv6 message; its kernel filter keeps all but replies and errors away.
+TEST(Icmp6Socket, TheKernelKeepsOtherIcmp6MessagesOffTheQueue) {
+  RUN_IN_PRIVATE_LOOPBACK([] {
+    Icmp6Socket own;
+    ASSERT_TRUE(own.Open());
+    const int sender = socket(AF_INET6, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMPV6);
+    ASSERT_GE(sender, 0);
+    sockaddr_in6 to{};
+    to.sin6_family = AF_INET6;
+    to.sin6_addr = in6addr_loopback;
+    // A router solicitation, a multicast listener query and a private type
+    // kept out; an error let in.
+    for (const uint8_t type : {uint8_t{133}, uint8_t{130}, uint8_t{200}, uint8_t{1}}) {
+      std::vector<uint8_t> message(8 + 48, 0);
+      message[0] = type;
+      message[8] = 0x60;  // an error's quote starts with an IPv6 header
+      ASSERT_EQ(sendto(sender, message.data(), message.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to),
+                static_cast<ssize_t>(message.size()))
+          << std::strerror(errno);
+      pollfd waiting{own.Handle(), POLLIN, 0};
+      EXPECT_EQ(poll(&waiting, 1, type == 1 ? 3000 : 200), type == 1 ? 1 : 0) << int(type);
+    }
+    close(sender);
   });
 }
 

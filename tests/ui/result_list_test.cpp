@@ -254,6 +254,29 @@ TEST_F(ResultListTest, AnIPv6AddressWidensItsColumnForTheRunOnly) {
   }
 }
 
+// Rows streaming in are shown a few times a second; the first row after a
+// pause is shown (scrolled to) at once, not at the next tick.
+TEST_F(ResultListTest, ARowAfterAPauseIsShownAtOnce) {
+  SwitchTo(kConnectionTest);
+  list.resize(900, 120);
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  const auto lastRowShown = [&] {
+    const QRect last = list.visualRect(list.model()->index(list.RowCount() - 1, 0));
+    return list.viewport()->rect().contains(last);
+  };
+  for (int i = 1; i <= 30; ++i) {
+    list.AppendRow(MakeRow(2, {std::to_string(i).c_str(), "", "", "", "", "ＯＫ"}), kConnectionTest);
+  }
+  for (int i = 0; i < 100 && !lastRowShown(); ++i) QTest::qWait(20);
+  ASSERT_TRUE(lastRowShown());
+  QTest::qWait(300);  // the pause
+  list.AppendRow(MakeRow(2, {"31", "", "", "", "", "ＯＫ"}), kConnectionTest);
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(lastRowShown()) << "the row waited for the next tick";
+}
+
 TEST_F(ResultListTest, ClearingEmptiesListAndStoreTogether) {
   SwitchTo(kConnectionTest);
   list.AppendRow(MakeRow(2, {"1", "", "", "", "", ""}), kConnectionTest);
