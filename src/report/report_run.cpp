@@ -34,6 +34,7 @@ namespace {
 
 constexpr int kBadArguments = 2;
 constexpr int kRunFailed = 1;
+constexpr int kResolverSilent = 4;  // the name resolver never answered: no verdict on the name
 constexpr int kInterrupted = 130;  // as a shell reports a process ended by SIGINT
 
 void PrintError(const std::string& text) {
@@ -285,8 +286,8 @@ int RunReport(const QStringList& arguments, SettingsStore settings, const ToolFa
   if (run.result == 0) return 0;
   if (run.result == kResultStopped) return interrupted ? kInterrupted : kRunFailed;
   const bool maskQuery = RecordOf(options.mode).maskInput && parameters.subnetMask == 0;
-  PrintError(RunErrorText(run.result, maskQuery).toStdString());
-  return kRunFailed;
+  PrintError(RunErrorText(run.result, MissingRightOf(maskQuery, run.sockets != SocketKind::kNone)).toStdString());
+  return run.result == kResolverNoAnswer ? kResolverSilent : kRunFailed;
 }
 
 }  // namespace vireo

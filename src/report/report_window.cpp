@@ -112,8 +112,8 @@ int32_t ReportWindow::PollServiceResult(uint32_t, const ServiceEntry** entry) {
 
 LookupSignal& ReportWindow::LookupCompletions() { return lookups_.Completions(); }
 
-bool ReportWindow::AskYesNo(uint32_t, int32_t messageId) {
-  const std::string question = MessageTextForId(messageId);
+bool ReportWindow::AskYesNo(uint32_t, int32_t messageId, int32_t reasonId) {
+  const std::string question = QuestionText(messageId, reasonId);
   switch (answer_) {
     case Answer::kYes:
       PrintError(question + " yes (--yes)\n");

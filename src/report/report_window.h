@@ -35,7 +35,7 @@ class ReportWindow : public ToolWindow {
   int32_t RequestServiceByPort(uint32_t threadId, uint16_t port, bool tcp) override;
   int32_t PollHostResult(uint32_t threadId, const HostEntry** entry) override;
   int32_t PollServiceResult(uint32_t threadId, const ServiceEntry** entry) override;
-  bool AskYesNo(uint32_t threadId, int32_t messageId) override;
+  bool AskYesNo(uint32_t threadId, int32_t messageId, int32_t reasonId) override;
   LookupSignal& LookupCompletions() override;
 
   // Readable after each row and at the end; Drain() empties it.

@@ -90,6 +90,9 @@ ExportValue FieldValue(const ExportField& field, const ResultRow& row) {
     case FieldKind::kProtocol: return SplitProtocol(ColumnText(row, field.column)).second;
     case FieldKind::kStatus: return TextOrNull(SplitProtocol(ColumnText(row, field.column)).first);
     case FieldKind::kOutcome: return Outcome(row.state);
+    case FieldKind::kProbed:
+      if (!row.probed) return std::monostate{};
+      return row.probed->ToString();
   }
   return std::monostate{};
 }

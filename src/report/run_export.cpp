@@ -2,12 +2,14 @@
 
 #include <csv.h>
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "net/ipv4_address.h"
 #include "report/ping_summary.h"
 #include "report/row_fields.h"
+#include "text/shown_text.h"
 #include "text/string_table.h"
 #include "ui/mode_record.h"
 
@@ -105,7 +107,8 @@ std::string CsvText(std::string_view text) {
   return quoted;
 }
 
-// Null is an empty field, a number stands bare, a text is quoted.
+// Null is an empty field, a number stands bare, a text is quoted, with its
+// control characters escaped and made inert for a spreadsheet.
 std::string CsvField(const ExportValue& value) {
   return std::visit(
       [](const auto& v) -> std::string {
@@ -113,7 +116,7 @@ std::string CsvField(const ExportValue& value) {
         if constexpr (std::is_same_v<T, std::monostate>) {
           return {};
         } else if constexpr (std::is_same_v<T, std::string>) {
-          return CsvText(v);
+          return CsvText(InertCsvText(EscapeControlsUtf8(v)));
         } else {
           return Json(v).dump();
         }
@@ -173,7 +176,12 @@ std::string FormatRunCsv(const RunRecord& run) {
       shared.push_back(CsvField(value.value));
     }
   }
-  for (std::string_view name : RowFieldNames(run.mode)) header.push_back(CsvText(name));
+  // A row's own field of a run value's name ("target": the host search's
+  // probed address) is told apart in the one header both share.
+  for (std::string_view name : RowFieldNames(run.mode)) {
+    const bool shared = std::any_of(own.begin(), own.end(), [&](const NamedValue& v) { return v.name == name; });
+    header.push_back(CsvText(shared ? "row_" + std::string(name) : std::string(name)));
+  }
   for (const NamedValue& value : summary) header.push_back(CsvText(value.name));
   std::string csv;
   AppendCsvRecord(csv, header);

@@ -66,6 +66,12 @@ std::string MessageTextForId(int32_t id) {
   return StringTableText(kGenericErrorId).value_or("エラーが発生しました。");
 }
 
+std::string QuestionText(int32_t questionId, int32_t reasonId) {
+  const std::string question = MessageTextForId(questionId);
+  if (reasonId == 0) return question;
+  return MessageTextForId(reasonId) + "\n" + question;
+}
+
 std::string ApplicationTitle() { return StringTableText(kApplicationTitleId).value_or("Vireo 2.0"); }
 
 }  // namespace vireo

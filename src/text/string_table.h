@@ -22,6 +22,9 @@ std::optional<std::string> StringTableText(int32_t id);
 // has none: what a message box shows for a result code.
 std::string MessageTextForId(int32_t id);
 
+// A yes/no question's text under the line of its reason (0: none).
+std::string QuestionText(int32_t questionId, int32_t reasonId);
+
 // The application title, the caption of every message box.
 std::string ApplicationTitle();
 

@@ -15,6 +15,7 @@ add_custom_command(
 add_library(vireo_text STATIC
   ${CMAKE_CURRENT_LIST_DIR}/cp932.cpp
   ${CMAKE_CURRENT_LIST_DIR}/string_table.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shown_text.cpp
   ${vireo_string_table_bytes}
 )
 target_include_directories(vireo_text PUBLIC ${CMAKE_SOURCE_DIR}/src)

@@ -41,6 +41,7 @@ int32_t NameLookupThread::RunTool() {
   const HostEntry* entry = nullptr;
   const int32_t outcome = AwaitHostLookup(&entry);
   if (outcome == kResultStopped) return kResultStopped;
+  if (outcome == kWsaTryAgain) return kResolverNoAnswer;  // not an unknown name: nobody answered
   // A record with no address of either family has no first address to
   // show: it reads as unresolved.
   const std::vector<std::string> addresses = outcome == 0 ? AddressTexts(*entry) : std::vector<std::string>{};

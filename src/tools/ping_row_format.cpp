@@ -24,7 +24,7 @@ std::optional<PingRow> FormatPingRow(const TimedReply& entry, const ProbeSlot& s
                                      const PingDisplay& display) {
   const ProbeReply& reply = entry.reply;
   PingRow row;
-  row.number = PingNumberText(reply.sequence + 1);
+  row.number = PingNumberText(reply.sequence + display.firstNumber);
 
   if (reply.type == kTimeoutEntry) {
     if (!display.showTimeouts) return std::nullopt;

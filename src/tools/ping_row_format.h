@@ -20,11 +20,12 @@ struct PingDisplay {
   bool showNames = true;     // look up each answering address
   bool showTimeouts = true;  // a row for a probe that got no answer
   bool showErrors = true;    // rows for ICMP errors and answers from elsewhere
+  int32_t firstNumber = 1;   // the number of the first probe: its address's offset in a range
 };
 
 struct PingRow {
   int32_t state = 0;
-  std::string number;   // "%5u" of the probe's index + 1
+  std::string number;   // "%5u" of the probe's index + PingDisplay::firstNumber
   std::string address;  // padded responder address; empty for a timeout
   bool wantsName = false;  // the name column is to be looked up for `address`
   std::string time;     // "%5ums"

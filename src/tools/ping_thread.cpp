@@ -119,8 +119,8 @@ int32_t PingThread::PrepareHostSearch() {
   if (plan.result != 0) return plan.result;
   subnetMask_ = plan.mask;
   if (plan.source == MaskSource::kInterface) {
-    Owner()->PostToolStatus(ThreadId(), "サブネットマスク " + FormatDottedAddress(plan.mask) +
-                                            " はインタフェース " + plan.interfaceName + " から");
+    maskNote_ = "サブネットマスク " + FormatDottedAddress(plan.mask) + " はインタフェース " +
+                plan.interfaceName + " から";
   }
   run_.probeTotal = static_cast<int32_t>(plan.probeTotal);
   ReadHostSearchSettings();
@@ -148,6 +148,9 @@ int32_t PingThread::PrepareIPv6HostSearch(const IpAddress& target, std::optional
     run_.display.showTimeouts = false;
     ProbeTotal.store(0);
   } else {
+    // HOST is the address's offset in its range, as in IPv4, where the
+    // network address itself is not probed.
+    run_.display.firstNumber = 0;
     ProbeTotal.store(run_.probeTotal);
   }
   return 0;
@@ -220,10 +223,16 @@ int32_t PingThread::Probe() {
   SetLamp(kLampWaitingData, false);
   sendReceive->PostQuit();
   sendReceive->Join();
+  if (result == kResultStopped) {
+    // A stop, also one while a name was pending, keeps what was answered:
+    // the rows still queued go out with their address and no name.
+    while (formatted_ < queue_.Count() && FormatNextEntry(false) == 0) {
+    }
+  }
   return result;
 }
 
-int32_t PingThread::FormatNextEntry() {
+int32_t PingThread::FormatNextEntry(bool withNames) {
   if (formatted_ >= queue_.Count()) return 0;
   const TimedReply& entry = queue_.At(formatted_);
   std::optional<PingRow> row =
@@ -239,12 +248,16 @@ int32_t PingThread::FormatNextEntry() {
   }
   if (row) {
     std::string name;
-    if (row->wantsName && !LookupHostName(entry.reply.responder, &name)) {
+    if (withNames && row->wantsName && !LookupHostName(entry.reply.responder, &name)) {
+      // The entry is formatted again, nameless, after a stop: the member is new then too.
+      if (ipv6Range_.group) groupMembers_.erase(entry.reply.responder);
       return LastSocketError();
     }
+    const std::optional<IpAddress> probed =
+        hostSearch_ ? std::optional<IpAddress>(ledger_->Slot(entry.reply.sequence).destination) : std::nullopt;
     if (!PostResultRow(row->state,
                        {row->number, row->address, name, row->time, row->ttl, row->status},
-                       row->rttMicroseconds)) {
+                       row->rttMicroseconds, probed)) {
       return kResultOutOfMemory;
     }
   }
@@ -256,6 +269,7 @@ int32_t PingThread::SendReceive() {
   if (const int32_t code = layer_->Open(ProbeUse::kEcho, BindAddressFor(interface_, Destination(0)))) {
     return code;
   }
+  if (!maskNote_.empty()) Owner()->PostToolStatus(ThreadId(), maskNote_);
   SetLamp(kLampSend, true);
   SetLamp(kLampReceive, true);
   const int32_t code = ledger_->Total() > 0 ? SendReceiveLoop() : 0;

@@ -53,7 +53,8 @@ class PingThread : public CToolThread {
   void ReadHostSearchSettings();
   int32_t Probe();
   // Turns the next queue entry into a row (or drops it); 0 or the run's code.
-  int32_t FormatNextEntry();
+  // withNames false: the row goes without its name, as after a stop.
+  int32_t FormatNextEntry(bool withNames = true);
   // Body of the send/receive thread.
   int32_t SendReceive();
   int32_t SendReceiveLoop();
@@ -61,6 +62,9 @@ class PingThread : public CToolThread {
 
   SettingsStore settings_;
   std::string hostText_;
+  // Where the automatic mask came from, for the status line once the echo
+  // socket is open: a run that cannot probe makes no claim about its mask.
+  std::string maskNote_;
   uint32_t target_ = 0xFFFFFFFF;  // -1 until resolved
   // The host search's IPv6 range or group, when the target is IPv6.
   IPv6Range ipv6Range_;

@@ -70,7 +70,7 @@ int32_t ProbeDispatcher::CheckReachability() {
       layer->Open(ProbeUse::kEcho, BindAddressFor(search_.localAddress_, target));
   // Where no ICMP socket may be opened the host cannot be confirmed, which
   // is what the question is for: the port probes themselves need no ICMP.
-  if (openCode == kWsaAccessDenied) return AskToContinue();
+  if (openCode == kWsaAccessDenied) return AskToContinue(kNoEchoRightReason);
   if (openCode != 0) return openCode;
 
   search_.SetLamp(kLampSend, true);
@@ -113,11 +113,11 @@ int32_t ProbeDispatcher::CheckReachability() {
   }
   layer->Close();
   search_.SetLamp(kLampReceive, false);
-  return clean ? 0 : AskToContinue();
+  return clean ? 0 : AskToContinue(0);
 }
 
-int32_t ProbeDispatcher::AskToContinue() {
-  return search_.Owner()->AskYesNo(search_.ThreadId(), kContinueQuestion) ? 0 : 1;
+int32_t ProbeDispatcher::AskToContinue(int32_t reasonId) {
+  return search_.Owner()->AskYesNo(search_.ThreadId(), kContinueQuestion, reasonId) ? 0 : 1;
 }
 
 int ProbeDispatcher::FreeSlot() const {

@@ -38,7 +38,9 @@ class ProbeDispatcher {
   // stopped; else the socket error.
   int32_t CheckReachability();
   // Question 1030: 0 to go on, 1 when declined.
-  int32_t AskToContinue();
+  // reasonId: the line saying why the host could not be confirmed; 0 when
+  // the question itself says it (the echoes went unanswered).
+  int32_t AskToContinue(int32_t reasonId);
   int32_t ProbeLoop();
   // Queues every finished slot's outcome, in slot order; returns how many.
   int32_t ReapFinished();

@@ -77,7 +77,7 @@ class CVireoDlg : public QDialog, public ToolWindow, public MainWindowActions {
   int32_t RequestServiceByPort(uint32_t threadId, uint16_t port, bool tcp) override;
   int32_t PollHostResult(uint32_t threadId, const HostEntry** entry) override;
   int32_t PollServiceResult(uint32_t threadId, const ServiceEntry** entry) override;
-  bool AskYesNo(uint32_t threadId, int32_t messageId) override;
+  bool AskYesNo(uint32_t threadId, int32_t messageId, int32_t reasonId) override;
   LookupSignal& LookupCompletions() override;
 
   // MainWindowActions, and the run control.

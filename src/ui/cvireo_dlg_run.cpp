@@ -95,8 +95,8 @@ int32_t CVireoDlg::PollServiceResult(uint32_t, const ServiceEntry** entry) {
   return OnWindowThread([&] { return lookups_.PollService(entry); });
 }
 
-bool CVireoDlg::AskYesNo(uint32_t, int32_t messageId) {
-  return OnWindowThread([&] { return AskMessageId(this, messageId); });
+bool CVireoDlg::AskYesNo(uint32_t, int32_t messageId, int32_t reasonId) {
+  return OnWindowThread([&] { return AskMessageId(this, messageId, reasonId); });
 }
 
 LookupSignal& CVireoDlg::LookupCompletions() { return lookups_.Completions(); }
@@ -221,7 +221,7 @@ void CVireoDlg::FinishRun(int32_t result) {
     run_.sourceInterface = source.interface;
   }
   if (result != 0 && result != kResultStopped) {
-    ShowRunError(this, result, runQueriesMask_);
+    ShowRunError(this, result, MissingRightOf(runQueriesMask_, run_.sockets != SocketKind::kNone));
   } else if (record.sorted) {
     list_->ResetSortColumn();
     list_->SortRows(0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "text/shown_text.h"
 #include "ui/mode_record.h"
 #include "ui/result_store.h"
 
@@ -52,8 +53,11 @@ std::string FormatLogLine(const LogLayout& layout, std::span<const std::string_v
 }
 
 std::string FormatLogRow(const LogLayout& layout, const ResultRow& row) {
-  std::vector<std::string_view> texts;
-  for (const LogField& field : layout.fields) texts.push_back(StoredText(row, field.column));
+  // Names come from the hosts and services files: escaped, a reader's
+  // terminal never obeys them.
+  std::vector<std::string> escaped;
+  for (const LogField& field : layout.fields) escaped.push_back(EscapeControlsCp932(StoredText(row, field.column)));
+  const std::vector<std::string_view> texts(escaped.begin(), escaped.end());
   return FormatLogLine(layout, texts);
 }
 

@@ -40,12 +40,12 @@ void ShowMessageId(QWidget* parent, int32_t id) {
   ShowBox(parent, MessageKind::Error, QString::fromStdString(MessageTextForId(id)));
 }
 
-void ShowRunError(QWidget* parent, int32_t code, bool maskQuery) {
-  ShowBox(parent, MessageKind::Error, RunErrorText(code, maskQuery));
+void ShowRunError(QWidget* parent, int32_t code, MissingRight missing) {
+  ShowBox(parent, MessageKind::Error, RunErrorText(code, missing));
 }
 
-bool AskMessageId(QWidget* parent, int32_t id) {
-  return ShowBox(parent, MessageKind::Question, QString::fromStdString(MessageTextForId(id)));
+bool AskMessageId(QWidget* parent, int32_t id, int32_t reasonId) {
+  return ShowBox(parent, MessageKind::Question, QString::fromStdString(QuestionText(id, reasonId)));
 }
 
 void ReportReinstallNeeded(QWidget* parent) {

@@ -32,10 +32,11 @@ MessageFunction SetMessageFunction(MessageFunction function);
 void ShowMessageId(QWidget* parent, int32_t id);
 
 // A failed run's code as ShowMessageId shows it, in RunErrorText's words.
-void ShowRunError(QWidget* parent, int32_t code, bool maskQuery);
+void ShowRunError(QWidget* parent, int32_t code, MissingRight missing = MissingRight::kEchoSocket);
 
 // A yes/no question with the string-table text of the id; true for yes.
-bool AskMessageId(QWidget* parent, int32_t id);
+// reasonId: a line above it saying why it is asked (0: none).
+bool AskMessageId(QWidget* parent, int32_t id, int32_t reasonId = 0);
 
 // The reinstall notice, once the event loop runs.
 void ReportReinstallNeeded(QWidget* parent);

@@ -49,6 +49,14 @@ std::vector<ExportField> EchoFields() {
           {"outcome", FieldKind::kOutcome}};
 }
 
+// For an absent host the responder is whoever sent the error: the probed
+// address goes beside it.
+std::vector<ExportField> HostSearchFields() {
+  std::vector<ExportField> fields = EchoFields();
+  fields.insert(fields.begin() + 1, {"target", FieldKind::kProbed});
+  return fields;
+}
+
 std::optional<ProbeUse> Echo(const SettingsStore&) { return ProbeUse::kEcho; }
 
 const std::array<ModeRecord, 5>& Records() {
@@ -59,7 +67,7 @@ const std::array<ModeRecord, 5>& Records() {
           .reportName = "ping",
           .button = {0, 70, 1024, 139, 143, "connection-test"},
           .helpFile = QStringLiteral("connection_test.html"),
-          .helpKeywords = {"接続テスト", "Ping", "ICMP エコー", "応答時間", "TTL", "ＯＫ", "タイムアウト"},
+          .helpKeywords = {"接続テスト", "Ping", "IPv6", "ICMP エコー", "応答時間", "TTL", "ＯＫ", "タイムアウト"},
           .interfaceInput = true,
           .maskInput = false,
           .settings = ping_settings::kKeys,
@@ -87,7 +95,7 @@ const std::array<ModeRecord, 5>& Records() {
           .button = {69, 70, 1025, 140, 145, "host-search"},
           .helpFile = QStringLiteral("host_search.html"),
           .helpKeywords = {"ホスト検索", "Multi Ping", "サブネットマスク", "自動取得",
-                           "ネットワークアドレス", "アドレスマスク要求"},
+                           "ネットワークアドレス", "アドレスマスク要求", "CIDR", "ff02::1"},
           .interfaceInput = true,
           .maskInput = true,
           .settings = mlt_ping_settings::kKeys,
@@ -100,7 +108,7 @@ const std::array<ModeRecord, 5>& Records() {
           .log = EchoLog(" Host"),
           .summary = ReplyTimesSummary,
           .pingFigures = false,
-          .exportFields = EchoFields(),
+          .exportFields = HostSearchFields(),
           .probes = Echo,
           .runsWithoutProbes = false,
           .reportOptions = {},

@@ -41,6 +41,7 @@ enum class FieldKind {
   kProtocol,       // "ICMP" or "UDP" from the end of the column's status
   kStatus,         // the column's status without that protocol
   kOutcome,        // the row's state in a word a script can test
+  kProbed,         // the address the row's probe went to; null when the row has none
 };
 
 struct ExportField {

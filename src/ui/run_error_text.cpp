@@ -8,19 +8,19 @@
 
 namespace vireo {
 
-QString AccessHintLine(bool maskQuery) {
+MissingRight MissingRightOf(bool maskQuery, bool echoSocketsOpen) {
+  return maskQuery && echoSocketsOpen ? MissingRight::kMaskSocket : MissingRight::kEchoSocket;
+}
+
+QString AccessHintLine(MissingRight missing, const QString& rawGrant) {
+  const int32_t id = missing == MissingRight::kMaskSocket ? kMaskRightHint : kEchoRightHint;
+  return QString::fromStdString(MessageTextForId(id)).arg(rawGrant);
+}
+
+QString AccessHintLine(MissingRight missing) {
   // The capability goes to the helper alone, never to the program.
-  const QString setcap = QStringLiteral("sudo setcap cap_net_raw+ep %1")
-                             .arg(QString::fromStdString(ProbeHelperHintPath()));
-  if (maskQuery) {
-    return QString::fromUtf8("サブネットマスクの自動取得には raw ソケットの権限が必要です。"
-                             "許可するには、管理者が「%1」を実行してください。")
-        .arg(setcap);
-  }
-  return QString::fromUtf8("許可するには、管理者が「%1」を実行するか、"
-                           "「sudo sysctl -w net.ipv4.ping_group_range=\"0 2147483647\"」"
-                           "で ICMP ソケットを許可してください。")
-      .arg(setcap);
+  return AccessHintLine(missing, QStringLiteral("sudo setcap cap_net_raw+ep %1")
+                                     .arg(QString::fromStdString(ProbeHelperHintPath())));
 }
 
 QString ReinstallNotice() {
@@ -32,9 +32,10 @@ QString ReinstallNotice() {
       .arg(QString::fromStdString(ProbeHelperHintPath()), QCoreApplication::applicationFilePath());
 }
 
-QString RunErrorText(int32_t code, bool maskQuery) {
+
+QString RunErrorText(int32_t code, MissingRight missing) {
   QString text = QString::fromStdString(MessageTextForId(code));
-  if (code == kWsaAccessDenied) text += QLatin1Char('\n') + AccessHintLine(maskQuery);
+  if (code == kWsaAccessDenied) text += QLatin1Char('\n') + AccessHintLine(missing);
   return text;
 }
 

@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
+
+#include "net/ip_address.h"
 
 // One row of the result list as a tool thread builds it: the row's icon
 // number and six NUL-terminated code page 932 texts, one per list column,
@@ -20,6 +23,7 @@ struct ResultRow {
   char column4[36] = {};
   char column5[36] = {};
   int64_t rttMicroseconds = kNoRoundTrip;  // the answer's round-trip time
+  std::optional<IpAddress> probed;          // the host search: where the row's probe went
 
   static constexpr int kColumnCount = 6;
   // The bytes a column's text may take, its terminator included.

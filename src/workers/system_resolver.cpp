@@ -4,6 +4,8 @@
 #include <netdb.h>
 
 #include <algorithm>
+#include <future>
+#include <system_error>
 
 #include <cerrno>
 #include <cstring>
@@ -52,17 +54,25 @@ HostAnswer RunHostCall(Call call) {
   }
 }
 
+struct Ipv6Answer {
+  std::vector<IpAddress> addresses;
+  std::string canonicalName;
+  int error = 0;  // getaddrinfo's
+};
+
 // The name's IPv6 addresses in getaddrinfo's order (as `getent ahostsv6`
 // lists them, less the mapped IPv4 ones it adds), each once.
-std::vector<IpAddress> Ipv6AddressesOf(const std::string& name, std::string* canonicalName) {
+Ipv6Answer Ipv6AddressesOf(const std::string& name) {
   addrinfo hints{};
   hints.ai_family = AF_INET6;
   hints.ai_socktype = SOCK_STREAM;  // one entry per address
   hints.ai_flags = AI_CANONNAME;
   addrinfo* found = nullptr;
-  std::vector<IpAddress> addresses;
-  if (getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0) return addresses;
-  if (found->ai_canonname != nullptr) *canonicalName = found->ai_canonname;
+  Ipv6Answer answer;
+  std::vector<IpAddress>& addresses = answer.addresses;
+  answer.error = getaddrinfo(name.c_str(), nullptr, &hints, &found);
+  if (answer.error != 0) return answer;
+  if (found->ai_canonname != nullptr) answer.canonicalName = found->ai_canonname;
   for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
     const std::optional<IpAddress> address = IpAddress::FromSockaddr(entry->ai_addr, entry->ai_addrlen);
     if (address && address->IsIPv6() && std::find(addresses.begin(), addresses.end(), *address) ==
@@ -71,7 +81,7 @@ std::vector<IpAddress> Ipv6AddressesOf(const std::string& name, std::string* can
     }
   }
   freeaddrinfo(found);
-  return addresses;
+  return answer;
 }
 
 int32_t WinsockCodeFromNameInfo(int error) {
@@ -86,20 +96,34 @@ int32_t WinsockCodeFromNameInfo(int error) {
 }  // namespace
 
 HostAnswer SystemResolver::HostByName(const std::string& name) {
+  // Both families are asked at once, so that a resolver that does not
+  // answer costs one timeout, not two.
+  std::future<Ipv6Answer> asked6;
+  try {
+    asked6 = std::async(std::launch::async, Ipv6AddressesOf, name);
+  } catch (const std::system_error&) {
+    // No thread to spare: one question after the other.
+  }
   HostAnswer answer =
       RunHostCall([&](hostent* host, char* buf, size_t len, hostent** result, int* err) {
         return gethostbyname_r(name.c_str(), host, buf, len, result, err);
       });
-  std::string canonicalName;
-  std::vector<IpAddress> addresses6 = Ipv6AddressesOf(name, &canonicalName);
-  if (addresses6.empty()) return answer;
+  Ipv6Answer answer6 = asked6.valid() ? asked6.get() : Ipv6AddressesOf(name);
+  if (answer6.addresses.empty()) {
+    // No IPv4 address either, and the IPv6 question went unanswered: the
+    // name may well exist.
+    if ((answer.error == 11001 || answer.error == 11004) && answer6.error == EAI_AGAIN) {
+      answer.error = WinsockCodeFromNameInfo(EAI_AGAIN);
+    }
+    return answer;
+  }
   // A name with IPv6 addresses alone is found all the same.
   if (answer.error != 0) {
     answer = HostAnswer{};
-    answer.entry.officialName = canonicalName.empty() ? name : canonicalName;
+    answer.entry.officialName = answer6.canonicalName.empty() ? name : answer6.canonicalName;
     answer.entry.addressLength = 16;
   }
-  answer.entry.addresses6 = std::move(addresses6);
+  answer.entry.addresses6 = std::move(answer6.addresses);
   return answer;
 }
 

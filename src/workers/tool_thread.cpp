@@ -114,19 +114,27 @@ void CToolThread::ThreadMain() {
   }
   ran_ = true;
   result_ = RunTool();
+  // A refused row ends a run with the out-of-memory code; at the row limit
+  // the limit, not memory, ended it.
+  if (result_ == kResultOutOfMemory && rowLimitReached_.load()) result_ = kRowLimitReached;
   std::shared_ptr<ThreadQueue> keepQueue = queue_;
   delete this;
   SetCurrentThreadQueue(nullptr);
 }
 
-bool CToolThread::PostResultRow(int32_t state, const RowTexts& texts, int64_t rttMicroseconds) {
-  if (rowsPosted_.load() >= kMaxRowsPerRun) return false;
+bool CToolThread::PostResultRow(int32_t state, const RowTexts& texts, int64_t rttMicroseconds,
+                                const std::optional<IpAddress>& probed) {
+  if (rowsPosted_.load() >= kMaxRowsPerRun) {
+    rowLimitReached_.store(true);
+    return false;
+  }
   // Exhausted memory refuses the row like a full list does: the caller
   // ends the run with its out-of-memory code.
   try {
     auto row = std::make_unique<ResultRow>();
     row->state = state;
     row->rttMicroseconds = rttMicroseconds;
+    row->probed = probed;
     for (int i = 0; i < ResultRow::kColumnCount; ++i) {
       const std::string cp932 = Utf8ToCp932(texts[i]);
       const std::string_view cut = CutCp932(cp932, ResultRow::Room(i, cp932));
@@ -233,8 +241,18 @@ bool CToolThread::ResolveHost(const std::string& text, AddressFamilyChoice famil
     *address = literal;
     return true;
   }
+  const int32_t refused = owner_->RequestHostByName(threadId_, text.c_str());
   const HostEntry* entry = nullptr;
-  if (!AwaitRequested(owner_->RequestHostByName(threadId_, text.c_str()), &entry)) return false;
+  const int32_t result = refused != 0 ? refused : AwaitHostLookup(&entry);
+  if (refused != 0 || result == kResultStopped) {
+    SetLastSocketError(result);
+    return false;
+  }
+  // A silent resolver is no unknown name: the run says so.
+  if (result == kWsaTryAgain) {
+    SetLastSocketError(kResolverNoAnswer);
+    return false;
+  }
   *address = entry != nullptr ? PickAddress(*entry, family) : std::nullopt;
   return true;
 }

@@ -53,7 +53,8 @@ class CToolThread {
 
   // Cuts each text to its column; false at the 3001st row of a run.
   bool PostResultRow(int32_t state, const RowTexts& texts,
-                     int64_t rttMicroseconds = kNoRoundTrip);
+                     int64_t rttMicroseconds = kNoRoundTrip,
+                     const std::optional<IpAddress>& probed = std::nullopt);
   void SetLamp(int lamp, bool on);
   // Takes a quit message queued for the calling thread.
   bool QuitRequested();
@@ -63,7 +64,8 @@ class CToolThread {
 
   // A dotted or IPv6 literal at once; anything else through the window's
   // forward lookup, the address taken by `family`. nullopt for a name that
-  // did not resolve (to the family asked for).
+  // did not resolve (to the family asked for); false with kResolverNoAnswer
+  // when the resolver never answered.
   bool ResolveHost(const std::string& text, AddressFamilyChoice family,
                    std::optional<IpAddress>* address);
   // A probe target of either family: an IPv6 literal decides for itself (a
@@ -96,6 +98,7 @@ class CToolThread {
   ToolWindow* owner_ = nullptr;                          // not owned
   std::map<IpAddress, std::string> hostNames_;           // address -> name, this run
   std::atomic<int32_t> rowsPosted_{0};
+  std::atomic<bool> rowLimitReached_{false};  // a row was refused for the limit, not for memory
   int32_t result_ = 0;
   bool ran_ = false;
   uint32_t threadId_ = 0;

@@ -39,8 +39,9 @@ class ToolWindow {
   virtual int32_t PollServiceResult(uint32_t threadId, const ServiceEntry** entry) = 0;
 
   // A yes/no question (string-table id) asked by the window on the caller's
-  // behalf; sent and waited for. True for yes.
-  virtual bool AskYesNo(uint32_t threadId, int32_t messageId) = 0;
+  // behalf, after one line of its reason (string-table id; 0: none, the
+  // question says it all); sent and waited for. True for yes.
+  virtual bool AskYesNo(uint32_t threadId, int32_t messageId, int32_t reasonId) = 0;
 
   // A note on the run for the status line, UTF-8; posted. Windows that show
   // no status ignore it.

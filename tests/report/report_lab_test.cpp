@@ -328,6 +328,20 @@ TEST(ReportLab, AnOrdinaryUserPingsThroughUnprivilegedSockets) {
   EXPECT_EQ(refused.err.rfind("vireo: ソケットエラーです。    Code: WSAEACCES\n", 0), 0u) << refused.err;
   EXPECT_NE(refused.err.find("net.ipv4.ping_group_range"), std::string::npos) << "the window's hint";
   EXPECT_EQ(ParseJson(refused.out)["result_code"].toInt(), 10013);
+
+  // The hint names the right that was missing: with the ping group closed,
+  // the echo socket's, also where the mask was to be asked for; with it
+  // open, the raw socket of the mask request.
+  const auto noEcho = vireo.Run(chain.lab, chain.client, "--report hosts " + chain.targetAddress, asNobody);
+  EXPECT_EQ(noEcho.status, 1);
+  EXPECT_NE(noEcho.err.find("ICMP エコーのソケットを開く権限がありません。"), std::string::npos) << noEcho.err;
+  EXPECT_EQ(noEcho.err.find("アドレスマスク要求"), std::string::npos) << noEcho.err;
+  ASSERT_EQ(chain.lab.Run(chain.client, "sysctl -qw net.ipv4.ping_group_range='0 2147483647'"), 0);
+  const auto noMask = vireo.Run(chain.lab, chain.client, "--report hosts " + chain.targetAddress, asNobody);
+  EXPECT_EQ(noMask.status, 1);
+  EXPECT_EQ(noMask.err.rfind("vireo: ソケットエラーです。    Code: WSAEACCES\n", 0), 0u) << noMask.err;
+  EXPECT_NE(noMask.err.find("アドレスマスク要求"), std::string::npos) << noMask.err;
+  EXPECT_EQ(noMask.err.find("ping_group_range"), std::string::npos) << noMask.err;
 }
 
 // The rows of a JSON export without their times.
@@ -810,12 +824,16 @@ TEST(ReportLab, ARunThatFailsSaysWhyAsTheWindowDoes) {
   EXPECT_EQ(classD.status, 1);
   EXPECT_EQ(classD.err, "vireo: ＩＰアドレスは、Ａクラス ～ Ｃクラスを指定してください。\n");
   // The only name server is a lab router, which refuses the query (where the
-  // machine has a resolv.conf for the lab's to stand in for).
+  // machine has a resolv.conf for the lab's to stand in for): the resolver
+  // got no answer, which is no verdict on the name (status 4, in every mode).
   chain.lab.WriteEtcFile(chain.client, "resolv.conf",
                          "nameserver " + chain.router1Address + "\noptions timeout:1 attempts:1\n");
   const auto unresolved =
       vireo.Run(chain.lab, chain.client, "--report trace --format json no-such-host.lab");
-  EXPECT_EQ(unresolved.status, 1);
+  EXPECT_EQ(unresolved.status, 4);
+  const auto unanswered = vireo.Run(chain.lab, chain.client, "--report lookup no-such-host.lab");
+  EXPECT_EQ(unanswered.status, 4);
+  EXPECT_EQ(unanswered.err.rfind("vireo: ネームサーバーから答えが得られませんでした。", 0), 0u) << unanswered.err;
   const QJsonObject run = ParseJson(unresolved.out);
   EXPECT_NE(run["result_code"].toInt(), 0) << unresolved.out;
   EXPECT_EQ(unresolved.err, "vireo: " + run["result_message"].toString().toStdString() + "\n");

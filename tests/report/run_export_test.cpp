@@ -10,6 +10,8 @@
 
 #include "report/row_fields.h"
 #include "report/report_test_rows.h"
+#include "text/cp932.h"
+#include "ui/log_layout.h"
 
 namespace vireo {
 namespace {
@@ -132,7 +134,8 @@ TEST_F(PingRun, CsvReadsBackAsAHeaderAndOneRecordPerRow) {
   EXPECT_EQ(records[4][column("target")], "lab-target");
   EXPECT_EQ(records[1][column("started")], "2026-01-02T03:04:05.006+09:00");
   EXPECT_EQ(records[1][column("TestCount")], "4");
-  EXPECT_EQ(records[1][column("hostname")], "a,\"b\"\nc");
+  // Quoted as RFC 4180 asks; the line break, a control character, escaped.
+  EXPECT_EQ(records[1][column("hostname")], "a,\"b\"\\x0ac");
   EXPECT_EQ(records[2][column("hostname")], "<null>");
   EXPECT_EQ(records[1][column("rtt_us")], "1500");
   EXPECT_EQ(records[4][column("rtt_us")], "<null>");
@@ -162,6 +165,40 @@ TEST(RunExport, OnlyTheConnectionTestHasASummary) {
   }
 }
 
+// For an absent host the responder is whoever sent the error: the probed
+// address stands beside it, and in CSV beside the run's own target.
+TEST(RunExport, HostSearchRowsCarryTheProbedAddressBesideTheResponder) {
+  std::vector<ResultRow> rows = {MakeRow(2, {"   10", "198. 18.  4. 10", "", "    1ms", "225", "ＯＫ"}, 1000),
+                                 MakeRow(1, {"   11", "198. 18.  4.  1", "", "    1ms", "225", "ホスト到着不可"}, 900),
+                                 MakeRow(2, {"    2", "2001:db8::2", "", "    1ms", "225", "ＯＫ"}, 800)};
+  rows[0].probed = IpAddress::FromIPv4(0x0A0412C6);  // 198.18.4.10
+  rows[1].probed = IpAddress::FromIPv4(0x0B0412C6);  // 198.18.4.11
+  rows[2].probed = IpAddress::Parse("2001:db8::2");
+  RunRecord run;
+  run.mode = kHostSearch;
+  run.target = "198.18.4.0/24";
+  run.rows = rows;
+  const QJsonArray json = ReadJson(FormatRunJson(run))["rows"].toArray();
+  ASSERT_EQ(json.size(), 3);
+  const char* expected[][2] = {{"198.18.4.10", "198.18.4.10"}, {"198.18.4.11", "198.18.4.1"}, {"2001:db8::2", "2001:db8::2"}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(json[i].toObject()["target"].toString(), expected[i][0]);
+    EXPECT_EQ(json[i].toObject()["address"].toString(), expected[i][1]);
+  }
+  const auto records = ReadCsv(FormatRunCsv(run));
+  ASSERT_EQ(records.size(), 4u);
+  const auto& header = records[0];
+  const auto at = [&](const char* name) {
+    return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+  };
+  ASSERT_EQ(std::count(header.begin(), header.end(), "target"), 1) << "one column of each name";
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(records[i + 1][at("target")], "198.18.4.0/24");
+    EXPECT_EQ(records[i + 1][at("row_target")], expected[i][0]);
+    EXPECT_EQ(records[i + 1][at("address")], expected[i][1]);
+  }
+}
+
 TEST(RowFields, EachModesRowsSplitIntoValues) {
   using V = ExportValue;
   const V null = std::monostate{};
@@ -174,7 +211,7 @@ TEST(RowFields, EachModesRowsSplitIntoValues) {
   };
   const Case cases[] = {
       {kHostSearch, MakeRow(2, {"   10", "198. 18.  4. 10", "h10", "   12ms", "225", "ＯＫ"}, 12000),
-       {number(10), text("198.18.4.10"), text("h10"), number(12000), number(225), text("ＯＫ"), text("ok")}},
+       {number(10), null, text("198.18.4.10"), text("h10"), number(12000), number(225), text("ＯＫ"), text("ok")}},
       {kRouteTrace, MakeRow(3, {"    1", "198. 18.  0.  1", "r1", "    0ms", " ( ICMP )"}, 400),
        {number(1), text("198.18.0.1"), text("r1"), number(400), text("ICMP"), null, text("router")}},
       {kRouteTrace, MakeRow(5, {"    3", "198. 18.  2.  2", "", "    2ms", "到着 ( UDP )"}, 2000),
@@ -195,6 +232,64 @@ TEST(RowFields, EachModesRowsSplitIntoValues) {
   for (const Case& c : cases) {
     EXPECT_EQ(RowFieldValues(c.mode, c.row), c.values) << ModeName(c.mode) << " " << c.row.column0;
     EXPECT_EQ(RowFieldNames(c.mode).size(), c.values.size()) << ModeName(c.mode);
+  }
+}
+
+// Names from the hosts and services files, as a hostile file may hold them:
+// CSV neither evaluates nor shows raw, the log never writes a control byte,
+// JSON keeps the exact text.
+TEST(RunExport, HostileNamesAreInertInCsvAndEscapedInTheLogButExactInJson) {
+  struct Case {
+    std::string name;
+    std::string csv;  // as a CSV reader gives it back
+    std::string log;  // in the log line, in UTF-8
+  };
+  const Case cases[] = {
+      {"=HYPERLINK(\"http://x/\",\"y\")", "'=HYPERLINK(\"http://x/\",\"y\")", "=HYPERLINK(\"http://x/\",\"y\")"},
+      {"+1+cmd|' /C calc'!A0", "'+1+cmd|' /C calc'!A0", "+1+cmd|' /C calc'!A0"},
+      {"-2+3", "'-2+3", "-2+3"},
+      {"@SUM(1)", "'@SUM(1)", "@SUM(1)"},
+      {"\x1b[2Jclear", "\\x1b[2Jclear", "\\x1b[2Jclear"},
+      {"bell\x07" "and\x7f", "bell\\x07and\\x7f", "bell\\x07and\\x7f"},
+      {"tab\tcr\rlf\nend", "tab\\x09cr\\x0dlf\\x0aend", "tab\\x09cr\\x0dlf\\x0aend"},
+      {"\x1b]0;title\x07=x", "\\x1b]0;title\\x07=x", "\\x1b]0;title\\x07=x"},
+      {"host.lab", "host.lab", "host.lab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<ResultRow> rows = {
+        MakeRow(2, {"    1", "198. 18.  0.  1", c.name, "    1ms", " 64", "ＯＫ"}, 1500)};
+    const std::vector<ResultRow> services = {MakeRow(8, {"22", "", c.name, "TCP 接続可"})};
+    for (ToolMode mode : {kConnectionTest, kServiceSearch}) {
+      RunRecord run;
+      run.mode = mode;
+      run.target = c.name;
+      run.rows = mode == kServiceSearch ? std::span<const ResultRow>(services) : std::span<const ResultRow>(rows);
+      const std::string nameField = mode == kServiceSearch ? "description" : "hostname";
+
+      const auto records = ReadCsv(FormatRunCsv(run));
+      ASSERT_EQ(records.size(), 2u);
+      const auto& header = records[0];
+      const auto at = [&](const std::string& field) {
+        return static_cast<std::size_t>(std::find(header.begin(), header.end(), field) - header.begin());
+      };
+      ASSERT_LT(at(nameField), header.size()) << nameField;
+      EXPECT_EQ(records[1][at(nameField)], c.csv);
+      EXPECT_EQ(records[1][at("target")], c.csv);
+
+      const QJsonObject json = ReadJson(FormatRunJson(run));
+      EXPECT_EQ(json["target"].toString().toStdString(), c.name);
+      EXPECT_EQ(json["rows"].toArray()[0].toObject()[QString::fromStdString(nameField)].toString().toStdString(),
+                c.name);
+
+      const std::string log = FormatLogText(mode, run.rows);
+      for (std::size_t i = 0; i < log.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(log[i]);
+        const bool lineEnd = log.compare(i, 2, "\r\n") == 0 || (i > 0 && log.compare(i - 1, 2, "\r\n") == 0);
+        EXPECT_TRUE(byte >= 0x20 && byte != 0x7f || lineEnd) << "byte " << int(byte) << " at " << i;
+      }
+      EXPECT_NE(Cp932ToUtf8(log).find(c.log), std::string::npos) << Cp932ToUtf8(log);
+    }
   }
 }
 

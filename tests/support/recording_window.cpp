@@ -111,9 +111,10 @@ int32_t RecordingWindow::PollServiceResult(uint32_t, const ServiceEntry** entry)
 
 LookupSignal& RecordingWindow::LookupCompletions() { return lookups_.Completions(); }
 
-bool RecordingWindow::AskYesNo(uint32_t, int32_t messageId) {
+bool RecordingWindow::AskYesNo(uint32_t, int32_t messageId, int32_t reasonId) {
   std::lock_guard lock(mutex_);
   questions_.push_back(messageId);
+  questionReasons_.push_back(reasonId);
   return answerYes_;
 }
 
@@ -125,6 +126,11 @@ void RecordingWindow::AnswerQuestions(bool yes) {
 std::vector<int32_t> RecordingWindow::Questions() const {
   std::lock_guard lock(mutex_);
   return questions_;
+}
+
+std::vector<int32_t> RecordingWindow::QuestionReasons() const {
+  std::lock_guard lock(mutex_);
+  return questionReasons_;
 }
 
 std::optional<int32_t> RecordingWindow::WaitForEnd(int timeoutMs) {

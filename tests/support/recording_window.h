@@ -43,11 +43,13 @@ class RecordingWindow : public ToolWindow {
   int32_t PollHostResult(uint32_t threadId, const HostEntry** entry) override;
   int32_t PollServiceResult(uint32_t threadId, const ServiceEntry** entry) override;
   LookupSignal& LookupCompletions() override;
-  bool AskYesNo(uint32_t threadId, int32_t messageId) override;
+  bool AskYesNo(uint32_t threadId, int32_t messageId, int32_t reasonId) override;
 
   // What AskYesNo answers (yes by default); the ids asked are kept.
   void AnswerQuestions(bool yes);
   std::vector<int32_t> Questions() const;
+  // The reason line of each question asked (0: none).
+  std::vector<int32_t> QuestionReasons() const;
 
   // Waits for the end notice; nullopt when it did not come within timeoutMs.
   std::optional<int32_t> WaitForEnd(int timeoutMs);
@@ -84,6 +86,7 @@ class RecordingWindow : public ToolWindow {
   bool messageAfterEnd_ = false;
   bool answerYes_ = true;
   std::vector<int32_t> questions_;
+  std::vector<int32_t> questionReasons_;
   int hostRequests_ = 0;
   int serviceRequests_ = 0;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <iterator>
 #include <regex>
 #include <set>
@@ -7,6 +8,7 @@
 #include <thread>
 
 #include "lab_network.h"
+#include "net/result_code.h"
 #include "support/recording_window.h"
 #include "support/tool_start.h"
 #include "tools/name_lookup_thread.h"
@@ -39,6 +41,9 @@ class NameLookupLab : public ::testing::Test {
         dns_, {"dnsmasq", "--keep-in-foreground", "--log-facility=-", "--conf-file=/dev/null",
                "--no-resolv", "--no-hosts", "--bind-interfaces", "--listen-address=198.18.6.53",
                "--user=root", "--pid-file=", "--local=/lab/",
+               // The lab's reverse zones are the server's own: an address
+               // without a name is unknown, not refused.
+               "--local=/8.b.d.0.1.0.0.2.ip6.arpa/", "--local=/18.198.in-addr.arpa/",
                "--host-record=three.lab,198.18.7.1", "--host-record=three.lab,198.18.7.2",
                "--host-record=three.lab,198.18.7.3", "--cname=alias3.lab,three.lab",
                "--host-record=rev.lab,198.18.7.9",
@@ -258,6 +263,26 @@ TEST_F(NameLookupLab, StopWhileTheNameServerIsSilent) {
   ASSERT_FALSE(window.Lamps().empty());
   EXPECT_EQ(window.Lamps().back().lamp, 1);
   EXPECT_EQ(window.Lamps().back().state, 0);
+}
+
+// A name server that never answers: the IPv4 and IPv6 questions wait out
+// one timeout together, not one after the other, and the run says the
+// resolver did not answer instead of listing an unknown name.
+TEST_F(NameLookupLab, ASilentNameServerCostsOneTimeoutAndSaysSo) {
+  net_->WriteEtcFile(patient_, "resolv.conf",
+                     std::string("nameserver ") + kSilentServer + "\noptions timeout:2 attempts:1\n");
+  RecordingWindow window;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Lookup(patient_, "never.lab", window), kResolverNoAnswer);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, std::chrono::milliseconds(1900));
+  EXPECT_LT(took, std::chrono::milliseconds(3500)) << "two timeouts of 2 s one after the other";
+  EXPECT_TRUE(window.Rows().empty()) << "no unknown-name row";
+
+  // A name the server says does not exist stays an unknown name.
+  RecordingWindow missing;
+  EXPECT_EQ(Lookup(client_, "missing.lab", missing), 0);
+  EXPECT_EQ(AddressAndName(missing), (Rows{{kUnknownName, kUnknownName}}));
 }
 
 }  // namespace

@@ -172,12 +172,12 @@ TEST(HostSearchIPv6Lab, RangeListsWhatFpingSixFindsWithTheSameRights) {
         << "one request per address, hop limit 225, no data";
     ASSERT_EQ(run.rows.size(), 2u);
     const std::vector<std::vector<std::string>> expected = {
-        {"    1", "2001:db8:18:4::10", "alpha.lab"},
-        {"    3", "2001:db8:18:4::12", "＜不明＞"},
+        {"    0", "2001:db8:18:4::10", "alpha.lab"},
+        {"    2", "2001:db8:18:4::12", "＜不明＞"},
     };
     for (std::size_t i = 0; i < expected.size(); ++i) {
       EXPECT_EQ(run.states[i], 2);
-      EXPECT_EQ(run.rows[i][0], expected[i][0]) << "probe k goes to the range's first address + k";
+      EXPECT_EQ(run.rows[i][0], expected[i][0]) << "HOST is the offset in the range, as in IPv4";
       EXPECT_EQ(run.rows[i][1], expected[i][1]);
       EXPECT_EQ(run.rows[i][2], expected[i][2]) << "names looked up under ip6.arpa";
       EXPECT_TRUE(std::regex_match(run.rows[i][3], std::regex("^ *[0-9]+ms$"))) << run.rows[i][3];

@@ -170,5 +170,71 @@ TEST_F(PingScriptedTest, HostSearchDefaultsShowErrorsButNoTimeouts) {
   for (const SentProbe& probe : run.sent) EXPECT_EQ(probe.ttl, 225);
 }
 
+// HOST is the probed address's offset in its range in both families, and
+// every row carries that address for the exports, also where the answer
+// came from elsewhere.
+TEST_F(PingScriptedTest, HostNumbersAreTheOffsetInTheRangeAndRowsCarryTheProbedAddress) {
+  settings_.Set("MltPingSettings", "NS Lookup", 0).Set("MltPingSettings", "Timeout", 1);
+  script_->respond = [](const SentProbe& probe) -> std::vector<ScriptedAnswer> {
+    const uint16_t s = static_cast<uint16_t>(probe.sequence);
+    if (s == 1) return {Echo(2, kRouter, s, 3)};  // an error from the router
+    return {Echo(2, probe.destination, s)};
+  };
+  struct Case {
+    PingStart start;
+    std::size_t probes;
+  } cases[] = {
+      {{"198.18.2.0", 0, 1, inet_addr("255.255.255.248")}, 6},  // .1 to .6
+      {{"2001:db8:18:2::10/126"}, 4},                          // ::10 to ::13
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start.target);
+    PingStart start = c.start;
+    start.hostSearch = 1;
+    RecordingWindow window;
+    ASSERT_EQ(RunPing(window, settings_, start), 0);
+    const std::vector<ResultRow> rows = window.Rows();
+    ASSERT_EQ(rows.size(), c.probes);
+    for (const ResultRow& row : rows) {
+      ASSERT_TRUE(row.probed.has_value());
+      const IpAddress probed = *row.probed;
+      const int offset = probed.IsIPv4() ? static_cast<int>(ntohl(probed.ipv4()) & 7u) : probed.ipv6()[15] - 0x10;
+      EXPECT_EQ(std::stoi(row.Text(0).data()), offset) << probed.ToString();
+    }
+    EXPECT_EQ(rows[1].state, 1);
+    EXPECT_NE(rows[1].probed, std::optional<IpAddress>(IpAddress::FromIPv4(kRouter)));
+  }
+  // The connection test goes to one address: its rows need none.
+  RecordingWindow ping;
+  settings_.Set("PingSettings", "TestCount", 1);
+  ASSERT_EQ(RunPing(ping, settings_, {"198.18.2.2"}), 0);
+  ASSERT_EQ(ping.Rows().size(), 1u);
+  EXPECT_FALSE(ping.Rows()[0].probed.has_value());
+}
+
+// A stop while the first answer's name is still being looked up keeps the
+// rows already answered, with their address and without the name.
+TEST_F(PingScriptedTest, AStopDuringAPendingNameKeepsTheAnsweredRows) {
+  settings_.Set("PingSettings", "NS Lookup", 1).Set("PingSettings", "TestCount", 3);
+  script_->respond = [](const SentProbe& probe) -> std::vector<ScriptedAnswer> {
+    return {Echo(2, kTarget, static_cast<uint16_t>(probe.sequence))};
+  };
+  auto resolver = std::make_shared<testing::ScriptedResolver>();
+  resolver->HoldAnswers();
+  RecordingWindow window(resolver);
+  const std::shared_ptr<ThreadQueue> queue = testing::StartPing(window, settings_, {"198.18.2.2"});
+  ASSERT_TRUE(window.WaitForLampOn(kLampNameLookup, 1, 5000));
+  ASSERT_TRUE(window.WaitForLampOff(kLampReceive, 5000)) << "every echo answered";
+  queue->PostQuit();
+  EXPECT_EQ(window.AwaitEnd(5000), std::optional<int32_t>(1));
+  resolver->ReleaseAnswers();
+  const auto rows = window.RowTexts();
+  ASSERT_EQ(rows.size(), 3u);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i], Row(("    " + std::to_string(i + 1)).c_str(), "198. 18.  2.  2", "    2ms", " 62", "ＯＫ"));
+  }
+  EXPECT_TRUE(window.EndedAfterAllRows());
+}
+
 }  // namespace
 }  // namespace vireo

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/result_code.h"
 #include "lab_network.h"
 #include "support/capable_helper.h"
 #include "support/process_stats.h"
@@ -43,6 +44,8 @@ struct ToolRun {
   int32_t result = -1;
   std::vector<std::vector<std::string>> rows;
   std::vector<int32_t> questions;
+  std::vector<int32_t> questionReasons;
+  std::vector<std::string> statuses;
 };
 
 class RightsLab : public ::testing::Test {
@@ -114,6 +117,8 @@ class RightsLab : public ::testing::Test {
       run.rows.push_back(row);
     }
     run.questions = window.Questions();
+    run.questionReasons = window.QuestionReasons();
+    run.statuses = window.Statuses();
     return run;
   }
 
@@ -192,6 +197,13 @@ TEST_F(RightsLab, ConnectionTestAndHostSearchNeedAnIcmpSocketAndGiveRootsRows) {
   EXPECT_EQ(helperAsked.result, 0);
   EXPECT_EQ(helperAsked.rows, rootAsked.rows);
   EXPECT_TRUE(responder.WaitForOutput("request 2: mask")) << responder.Output();
+  // On the client's own link the interface's mask stands in for the reply;
+  // a run that then cannot send its echoes claims no mask on the status line.
+  const ToolRun ownLink = RunTool(Rights::kNone, [&] {
+    return new PingThread(settings.Store(), chain_->router1Address, 0, 1, 0);
+  });
+  EXPECT_EQ(ownLink.result, 10013);
+  EXPECT_TRUE(ownLink.statuses.empty()) << ownLink.statuses.front();
 }
 
 TEST_F(RightsLab, RouteTraceGivesTheSameHopsAndWithoutIcmpGoesByUdpAlone) {
@@ -271,6 +283,10 @@ TEST_F(RightsLab, ServiceSearchNeedsNoIcmpForItsPorts) {
       // Without an ICMP socket the host cannot be confirmed: the question.
       EXPECT_EQ(run.questions,
                 rights == Rights::kNone ? std::vector<int32_t>{1030} : std::vector<int32_t>{})
+          << RightsName(rights) << tcp;
+      // ...with the line that says why.
+      EXPECT_EQ(run.questionReasons,
+                rights == Rights::kNone ? std::vector<int32_t>{kNoEchoRightReason} : std::vector<int32_t>{})
           << RightsName(rights) << tcp;
     }
   }

@@ -76,6 +76,10 @@ TEST(ServiceSearchScripted, ReachabilityAndPortsInEveryWay) {
     const std::string what = std::to_string(static_cast<int>(c.way)) + (c.tcp ? " tcp" : " udp");
     EXPECT_EQ(window.WaitForEnd(20000).value_or(-1), c.result) << what;
     EXPECT_EQ(window.Questions(), c.questions) << what;
+    // The question says why: no echo could be sent at all.
+    EXPECT_EQ(window.QuestionReasons(),
+              c.questions.empty() ? std::vector<int32_t>{} : std::vector<int32_t>{kNoEchoRightReason})
+        << what;
     ASSERT_EQ(window.RowTexts().size(), c.rows) << what;
     const std::vector<SentProbe> sent = script->Sent();
     const std::size_t echoes = c.way == ProbeWay::kUdpOnly ? 0 : 3;
@@ -112,6 +116,7 @@ TEST(ServiceSearchScripted, AnErrorAnsweringTheEchoLeavesTheHostUnconfirmed) {
     const std::string what = std::to_string(type) + "/" + std::to_string(code);
     EXPECT_EQ(window.WaitForEnd(20000).value_or(-1), 1) << what;
     EXPECT_EQ(window.Questions(), std::vector<int32_t>{1030}) << what;
+    EXPECT_EQ(window.QuestionReasons(), std::vector<int32_t>{0}) << "the echoes went out: no reason line";
     EXPECT_TRUE(window.RowTexts().empty()) << what;
     EXPECT_EQ(script->Sent().size(), 3u) << what;
   }

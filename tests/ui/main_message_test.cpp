@@ -66,7 +66,7 @@ TEST(MessageBoxes, TheAccessErrorOfARunSaysHowToAllowProbing) {
   for (const bool maskQuery : {false, true}) {
     SeenBox seen;
     AnswerNextBox(&seen, QMessageBox::Ok);
-    ShowRunError(nullptr, 10013, maskQuery);
+    ShowRunError(nullptr, 10013, maskQuery ? MissingRight::kMaskSocket : MissingRight::kEchoSocket);
     const QStringList lines = seen.text.split('\n');
     ASSERT_EQ(lines.size(), 2) << maskQuery;
     EXPECT_EQ(lines[0], QString::fromUtf8("ソケットエラーです。    Code: WSAEACCES"));
@@ -77,7 +77,7 @@ TEST(MessageBoxes, TheAccessErrorOfARunSaysHowToAllowProbing) {
   }
   SeenBox other;
   AnswerNextBox(&other, QMessageBox::Ok);
-  ShowRunError(nullptr, 4098, false);
+  ShowRunError(nullptr, 4098);
   EXPECT_EQ(other.text, QString::fromUtf8("ＩＰアドレスが不明か、無効です。"));
 }
 

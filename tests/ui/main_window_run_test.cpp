@@ -17,6 +17,8 @@
 #include "main_window_fixture.h"
 #include "net/local_interfaces.h"
 #include "report/run_export.h"
+#include "net/result_code.h"
+#include "text/string_table.h"
 #include "ui/main_interface_combo.h"
 #include "layout/dialog_units.h"
 #include "ui/help_host.h"
@@ -25,6 +27,7 @@
 #include "ui/lamp.h"
 #include "ui/row_menu.h"
 #include "workers/probe_total.h"
+#include "support/scripted_probe_layer.h"
 #include "workers/scripted_resolver.h"
 
 namespace vireo::testing {
@@ -221,6 +224,43 @@ TEST_F(MainWindowTest, AHostSearchTargetWithAPrefixIsKeptWholeAndItsMaskShowsWhi
   }
 }
 
+// The access error's hint names the right the run lacked: with the echo
+// sockets allowed, a host search asking for its mask lacked the raw socket
+// of the mask request; without them, the echo socket's.
+TEST_F(MainWindowTest, TheAccessHintNamesTheRightTheRunLacked) {
+  CVireoDlg& window = Window();
+  window.SwitchMode(kHostSearch);
+  ASSERT_EQ(Control<QComboBox>(CVireoDlg::kMaskCombo)->currentText(), QString::fromUtf8("自動取得"));
+  const QString maskHint = QString::fromStdString(MessageTextForId(kMaskRightHint)).section("%1", 0, 0);
+  const QString echoHint = QString::fromStdString(MessageTextForId(kEchoRightHint)).section("%1", 0, 0);
+  struct Case {
+    ProbeWay way;
+    ToolMode mode;
+    QString hint;
+  };
+  const Case cases[] = {
+      {ProbeWay::kDatagram, kHostSearch, maskHint},
+      {ProbeWay::kUdpOnly, kHostSearch, echoHint},
+      {ProbeWay::kUdpOnly, kConnectionTest, echoHint},
+      {ProbeWay::kDatagram, kConnectionTest, echoHint},
+  };
+  for (const Case& c : cases) {
+    auto script = std::make_shared<ProbeScript>();
+    script->way = c.way;
+    ScopedScriptedLayers layers(script);
+    window.SwitchMode(c.mode);
+    messages_.clear();
+    StartScript([](ScriptedTool&) { return 10013; });
+    ASSERT_TRUE(WaitForIdle());
+    ASSERT_EQ(messages_.size(), 1u);
+    const QStringList lines = messages_[0].split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], QString::fromUtf8("ソケットエラーです。    Code: WSAEACCES"));
+    EXPECT_TRUE(lines[1].startsWith(c.hint)) << static_cast<int>(c.way) << " " << c.mode << ": "
+                                             << lines[1].toStdString();
+  }
+}
+
 TEST_F(MainWindowTest, TheExportsOfAnIPv6RunNameItsSourceAndInterface) {
   // The loopback's IPv6 address stands for any: the route to it leaves from it.
   const IpAddress loopback6 = *IpAddress::Parse("::1");
@@ -358,7 +398,9 @@ TEST_F(MainWindowTest, ANewRunClearsThePreviousRunsSummary) {
   EXPECT_TRUE(Status().isEmpty());
 }
 
-TEST_F(MainWindowTest, The3001stRowEndsTheRunOutOfMemory) {
+// The limit, not memory, ended the run: its own message, and the rows stay
+// for the exports.
+TEST_F(MainWindowTest, The3001stRowEndsTheRunWithTheRowLimitsOwnMessage) {
   CVireoDlg& window = Window();
   StartScript([](ScriptedTool& tool) {
     for (int i = 1; i <= 3001; ++i) {
@@ -368,8 +410,10 @@ TEST_F(MainWindowTest, The3001stRowEndsTheRunOutOfMemory) {
   });
   ASSERT_TRUE(WaitForIdle(60000));
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0], QString("メモリ不足です。"));
+  EXPECT_EQ(messages_[0], QString::fromStdString(MessageTextForId(kRowLimitReached)));
+  EXPECT_NE(messages_[0], QString("メモリ不足です。"));
   EXPECT_EQ(window.ResultList()->RowCount(), 3000);
+  EXPECT_TRUE(Control(CVireoDlg::kLogButton)->isEnabled());
 }
 
 QStringList FirstColumn(ResultListView* list) {
