@@ -54,9 +54,14 @@ std::string FormatLogLine(const LogLayout& layout, std::span<const std::string_v
 
 std::string FormatLogRow(const LogLayout& layout, const ResultRow& row) {
   // Names come from the hosts and services files: escaped, a reader's
-  // terminal never obeys them.
+  // terminal never obeys them. Trailing blanks go first, as the padding
+  // stands for them.
   std::vector<std::string> escaped;
-  for (const LogField& field : layout.fields) escaped.push_back(EscapeControlsCp932(StoredText(row, field.column)));
+  for (const LogField& field : layout.fields) {
+    std::string text(StoredText(row, field.column));
+    TrimTrailingBlanks(text);
+    escaped.push_back(EscapeControlsCp932(text));
+  }
   const std::vector<std::string_view> texts(escaped.begin(), escaped.end());
   return FormatLogLine(layout, texts);
 }
