@@ -335,7 +335,12 @@ TEST(PingLab, StopEndsTheRunWithOneWhileProbingOrLookingUp) {
     ASSERT_TRUE(WaitForLampOn(window, 1, 1, 5000)) << "the first row's lookup starts";
     queue->PostQuit();
     EXPECT_EQ(window.WaitForEnd(2000), std::optional<int32_t>(1));
-    EXPECT_TRUE(window.Rows().empty());
+    // The echo answered while its name was pending stays, with its address.
+    const auto rows = window.RowTexts();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0][1], Padded(chain.targetAddress));
+    EXPECT_EQ(rows[0][2], "");
+    EXPECT_EQ(rows[0][5], "ＯＫ");
     EXPECT_TRUE(AllLampsOff(window));
     EXPECT_EQ(LampOnCount(window, 1), 1);
     resolver->ReleaseAnswers();
