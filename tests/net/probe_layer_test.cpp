@@ -172,6 +172,10 @@ TEST(ProbeLayer, TheRoundTripEndsAtTheKernelsArrivalNotAtTheRead) {
         const IpAddress loopback = ipv6 ? *IpAddress::Parse("::1") : IpAddress(kLoopback);
         const std::unique_ptr<ProbeLayer> layer = MakeProbeLayer();
         ASSERT_EQ(layer->Open(ProbeUse::kEchoAndUdp, ipv6 ? *IpAddress::Parse("::") : IpAddress(0)), 0) << what;
+        // The kernel turns its receive stamps on a moment after the first
+        // socket asks (a deferred switch); until then recvmsg stamps a
+        // datagram when it is read.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const auto lateRead = [&](ClassifyMode mode) {
           std::this_thread::sleep_for(std::chrono::milliseconds(150));
           const auto reply = testing::AwaitLayerReply(*layer, mode);
