@@ -22,6 +22,7 @@ test_packages=(
   libc-bin util-linux
   xvfb xdotool x11-utils xclip imagemagick openbox libxcb1-dev weston
   clang libclang-rt-dev
+  help2man lintian appstream desktop-file-utils man-db bash-completion
 )
 packages=("${run_packages[@]}")
 [ "${1:-}" = "--run" ] || packages+=("${test_packages[@]}")
