@@ -164,11 +164,13 @@ ReportRequest ParseReportArguments(const QStringList& arguments) {
 }
 
 std::string ReportHelpText() {
-  return R"(Usage: vireo                      the window
+  return R"(Usage: vireo
        vireo --report MODE [OPTIONS] TARGET
+       vireo --help | --version
 
-Runs one mode without a window, with the same engines, rows and settings
-file as the window, and prints its results on standard output. Settings not
+Without arguments vireo opens its window. With --report it runs one mode
+without a window, with the same engines, rows and settings file as the
+window, and prints its results on standard output. Settings not
 given here are read from the settings file as the window reads them; nothing
 is written to it.
 
