@@ -165,8 +165,8 @@ ReportRequest ParseReportArguments(const QStringList& arguments) {
 
 std::string ReportHelpText() {
   return R"(Usage: vireo
-       vireo --report MODE [OPTIONS] TARGET
-       vireo --help | --version
+  or:  vireo --report MODE [OPTIONS] TARGET
+  or:  vireo --help | --version
 
 Without arguments vireo opens its window. With --report it runs one mode
 without a window, with the same engines, rows and settings file as the
