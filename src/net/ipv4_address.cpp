@@ -60,6 +60,11 @@ uint32_t ParseDottedAddress(std::string_view text) {
   // inet_addr needs a terminated string; an embedded NUL would cut the text
   // short and let trailing garbage pass.
   if (text.find('\0') != std::string_view::npos) return kInvalidAddress;
+  // inet_aton stops at a blank and takes "198.18.0.1 198.18.0.2" as its
+  // first address; ping refuses such text, and so does this.
+  for (const char c : text) {
+    if (c == ' ' || (c >= '\t' && c <= '\r')) return kInvalidAddress;
+  }
   const std::string terminated(text);
   return inet_addr(terminated.c_str());
 }

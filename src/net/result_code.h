@@ -30,6 +30,12 @@ inline constexpr int32_t kResolverNoAnswer = 4121;
 // grant it ("%1": the command that gives raw sockets).
 inline constexpr int32_t kEchoRightHint = 4124;
 inline constexpr int32_t kMaskRightHint = 4125;
+
+// Typed targets refused before a run (CheckTypedTarget): an IPv4 prefix or
+// mask outside the sweep's /22 to /30, and a zone on an address that is not
+// link-scoped.
+inline constexpr int32_t kPrefixOutOfRange = 4130;
+inline constexpr int32_t kZoneOnGlobalAddress = 4131;
 inline constexpr int32_t kResultThreadStartFailed = 9997;
 inline constexpr int32_t kResultGeneralError = 9998;
 inline constexpr int32_t kResultOutOfMemory = 9999;

@@ -2,6 +2,7 @@
 add_library(vireo_ping STATIC
   ${CMAKE_CURRENT_LIST_DIR}/subnet_plan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_search_target.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/target_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ipv6_range.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mask_query.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ping_reply_queue.cpp

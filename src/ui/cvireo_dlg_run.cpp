@@ -13,6 +13,7 @@
 #include "report/run_settings.h"
 #include "settings/beep.h"
 #include "tools/host_search_target.h"
+#include "tools/target_rules.h"
 #include "ui/cvireo_dlg.h"
 #include "ui/main_interface_combo.h"
 #include "ui/main_message.h"
@@ -142,8 +143,13 @@ void CVireoDlg::StartRun() {
     SoundBeep();
     return;
   }
+  const TargetCheck check = CheckTypedTarget(target.toStdString(), record.maskInput);
+  if (check.result != 0) {
+    ShowMessageId(this, check.result);
+    return;
+  }
   if (!hostCombo_->isHidden()) RememberInput(target);
-  parameters.target = target.toStdString();
+  parameters.target = check.target;
 
   CToolThread* tool = tools_(settings_, parameters);
   if (tool == nullptr) {

@@ -4,6 +4,7 @@
 add_executable(ping_tests
   ${CMAKE_CURRENT_LIST_DIR}/ping_row_format_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/subnet_plan_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/target_rules_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ipv6_range_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ping_probe_ledger_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ping_reply_queue_test.cpp

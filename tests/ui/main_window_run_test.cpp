@@ -180,16 +180,14 @@ TEST_F(MainWindowTest, AHostSearchTargetWithAPrefixIsKeptWholeAndItsMaskShowsWhi
       {kHostSearch, "198.18.4.0/24", "198.18.4.0/24", "255.255.255.0"},
       {kHostSearch, " 172.16.4.9/22 ", "172.16.4.9/22", "255.255.252.0"},
       {kHostSearch, "198.18.4.0/30", "198.18.4.0/30", "255.255.255.252"},
-      // Beyond the list, or no number: the tool refuses it; the list stays.
-      {kHostSearch, "198.18.4.0/21", "198.18.4.0/21", automatic},
-      {kHostSearch, "198.18.4.0/31", "198.18.4.0/31", automatic},
+      // No number: the tool refuses it; the list stays. (A prefix beyond the
+      // list is refused before any tool: see below.)
       {kHostSearch, "198.18.4.0/abc", "198.18.4.0/abc", automatic},
       // A URL keeps its rule, and other modes never take a prefix.
       {kHostSearch, "http://198.18.4.9/24", "198.18.4.9", automatic},
       {kConnectionTest, "198.18.4.9/24", "198.18.4.9", nullptr},
       // IPv6: the list is IPv4's; the exports record the typed prefix, if any.
       {kHostSearch, "2001:db8:18:4::10/124", "2001:db8:18:4::10/124", automatic, "/124"},
-      {kHostSearch, "2001:db8:18:4::/64", "2001:db8:18:4::/64", automatic, "/64"},
       {kHostSearch, "ff02::1%eth0", "ff02::1%eth0", automatic, "none"},
   };
   CVireoDlg& window = Window();
@@ -258,6 +256,37 @@ TEST_F(MainWindowTest, TheAccessHintNamesTheRightTheRunLacked) {
     EXPECT_EQ(lines[0], QString::fromUtf8("ソケットエラーです。    Code: WSAEACCES"));
     EXPECT_TRUE(lines[1].startsWith(c.hint)) << static_cast<int>(c.way) << " " << c.mode << ": "
                                              << lines[1].toStdString();
+  }
+}
+
+TEST_F(MainWindowTest, ATargetTheRulesRefuseShowsItsMessageAndStartsNoTool) {
+  struct Case {
+    ToolMode mode;
+    const char* typed;
+    const char* message;
+  };
+  const char* range = "サブネットマスクは /22 ～ /30 （255.255.252.0 ～ 255.255.255.252）を指定してください。";
+  const Case cases[] = {
+      {kHostSearch, "198.18.4.0/0", range},
+      {kHostSearch, "198.18.4.0/21", range},
+      {kHostSearch, "198.18.4.0/31", range},
+      {kHostSearch, "198.18.4.0/32", range},
+      {kHostSearch, "2001:db8:18:4::/64",
+       "IPv6 のアドレス範囲が大き過ぎます。\nプレフィックス長は /120 ～ /128 を指定してください。"},
+      {kConnectionTest, "2001:db8::2%lo",
+       "ゾーン（%eth0 など）は、リンクローカルアドレス（fe80::/10、ff02::/16）にだけ付けられます。\n"
+       "グローバルアドレスはゾーンを付けずに入力してください。"},
+      {kRouteTrace, "198.18.211.2 198.18.211.7", "ＩＰアドレスが不明か、無効です。"},
+  };
+  CVireoDlg& window = Window();
+  for (const Case& c : cases) {
+    messages_.clear();
+    window.SwitchMode(c.mode);
+    window.SetHostText(QString::fromUtf8(c.typed));
+    window.StartRun();
+    EXPECT_TRUE(started_.empty()) << c.typed;
+    EXPECT_FALSE(window.RunActive()) << c.typed;
+    EXPECT_EQ(messages_, std::vector<QString>{QString::fromUtf8(c.message)}) << c.typed;
   }
 }
 
