@@ -20,6 +20,7 @@ target_link_libraries(vireo_run_export PUBLIC vireo_run_text vireo_workers vireo
 # only, so that it needs no display.
 add_library(vireo_report_mode STATIC
   ${CMAKE_CURRENT_LIST_DIR}/report_options.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/report_output.cpp
   ${CMAKE_CURRENT_LIST_DIR}/report_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/report_run.cpp
 )

@@ -5,12 +5,13 @@
 #include "report/run_export.h"
 #include "settings/setting_keys.h"
 #include "tools/host_search_target.h"
+#include "tools/target_rules.h"
 #include "ui/mode_record.h"
 
 namespace vireo {
 namespace {
 
-const QStringList kValueOptions = {"report", "count", "format", "ports", "interface"};
+const QStringList kValueOptions = {"report", "count", "format", "ports", "interface", "encoding"};
 const QStringList kFlagOptions = {"udp", "yes", "4", "6"};
 
 struct PortRange {
@@ -82,7 +83,10 @@ ReportRequest ParseReportArguments(const QStringList& arguments) {
   const QStringList targets = parser.positionalArguments();
   if (targets.isEmpty() || targets.front().isEmpty()) return Error("TARGET is missing");
   if (targets.size() > 1) return Error("one TARGET only, not also " + Quoted(targets[1]));
-  options.target = targets.front().toStdString();
+  // Blanks around it go, as the window drops them; the rest of the target's
+  // rules are checked when the run starts.
+  options.target = CheckTypedTarget(targets.front().toStdString(), false).target;
+  if (options.target.empty()) return Error("TARGET is missing");
   options.host = options.target;
 
   const ModeRecord& record = RecordOf(options.mode);
@@ -146,6 +150,16 @@ ReportRequest ParseReportArguments(const QStringList& arguments) {
     }
   }
 
+  if (parser.isSet("encoding")) {
+    const QString encoding = parser.value("encoding").toLower();
+    if (encoding == QLatin1String("cp932")) {
+      if (options.format == ReportFormat::kJson) return Error("--encoding cp932: JSON is UTF-8 only");
+      options.encoding = ReportEncoding::kCp932;
+    } else if (encoding != QLatin1String("utf-8") && encoding != QLatin1String("utf8")) {
+      return Error("unknown encoding " + Quoted(parser.value("encoding")) + ": utf-8 or cp932");
+    }
+  }
+
   if (record.maskInput) {
     const std::optional<HostSearchTarget> target = ParseHostSearchTarget(options.target);
     if (!target) {
@@ -204,25 +218,42 @@ Options:
                            taken in (not for lookup); a host name then
                            stands for an address of that family alone; the
                            system chooses otherwise
-  --format text|csv|json   text: the window's log file layout (UTF-8 on a
-                           terminal; otherwise code page 932 unless the log
-                           file is set to UTF-8), with the summary line;
-                           csv: a header row, then one record per row that
-                           also carries the run's values (RFC 4180, UTF-8);
-                           json: one object with mode, target, resolved,
+  --format text|csv|json   text: the window's log file layout, each row as
+                           it comes, then the summary line;
+                           csv: a header row, then one record per row as it
+                           comes, which also carries the run's values
+                           (RFC 4180 quoting); "finished", "result_code" and
+                           "result_message" stay empty, as the run has not
+                           ended when a row is written, and ping's figures
+                           count the rows so far (the last record's are the
+                           run's);
+                           json: one object at the end with mode, target, resolved,
                            source, sockets, settings, started, finished,
                            result, rows and, for ping, summary (sent,
                            received, loss_pct, min_us, avg_us, max_us,
                            mdev_us); times of rows in microseconds (rtt_us)
+  --encoding utf-8|cp932   text and csv: UTF-8 with LF line ends (the
+                           default), or code page 932 with CR LF as the
+                           window's log file; json is always UTF-8
   --version                the name and version, then nothing else
   -h, --help               this text
 
-Progress goes to standard error while it is a terminal. Ctrl+C stops the
-run as the window's stop button does and prints what was found.
+Progress goes to standard error while it is a terminal. Ctrl+C or SIGTERM
+stops the run as the window's stop button does and prints what was found
+(json: the document with the rows so far). When the reader of the output
+goes away (vireo ... | head -1), the run stops at once, without a message.
 
-Exit status: 0 when the run ended normally; 1 when it ended with an error
-(its message, as the window shows it, on standard error) or was declined;
-2 for a bad command line (nothing is run); 130 when stopped by Ctrl+C.
+Exit status:
+  0    the run ended normally
+  1    the run ended with an error (its message, as the window shows it, on
+       standard error) or the question was declined
+  2    a bad command line, or no display for the window (nothing is run)
+  3    the run ended normally but the target never answered: ping got no
+       echo reply, trace did not reach TARGET, hosts found no host
+  4    lookup: the name server did not answer
+  130  stopped by Ctrl+C (SIGINT)
+  141  the reader of the output went away (as a program ended by SIGPIPE)
+  143  stopped by SIGTERM
 
 Examples:
   vireo --report ping --count 5 198.18.0.1

@@ -11,10 +11,13 @@
 
 // The report mode's command line:
 //   vireo --report MODE [--count N] [--format text|csv|json] [--ports FROM-TO]
-//         [--udp] [--interface ADDRESS|NAME] [--yes] TARGET
+//         [--encoding utf-8|cp932] [--udp] [--interface ADDRESS|NAME] [--yes] TARGET
 namespace vireo {
 
 enum class ReportFormat { kText, kCsv, kJson };
+// UTF-8 with LF as every Linux tool writes; code page 932 with CR LF as the
+// window's log file has it, when asked for.
+enum class ReportEncoding { kUtf8, kCp932 };
 
 struct ReportOptions {
   ToolMode mode = kConnectionTest;
@@ -30,6 +33,7 @@ struct ReportOptions {
   std::string interface;               // a local address or interface name; empty: the system's
   bool yes = false;                    // services: continue when the host did not answer echo
   ReportFormat format = ReportFormat::kText;
+  ReportEncoding encoding = ReportEncoding::kUtf8;
 };
 
 struct ReportRequest {

@@ -5,8 +5,12 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "net/ip_address.h"
@@ -15,12 +19,14 @@
 #include "net/result_code.h"
 #include "report/ping_summary.h"
 #include "report/report_options.h"
+#include "report/report_output.h"
 #include "report/report_window.h"
 #include "report/run_export.h"
 #include "report/run_settings.h"
 #include "settings/setting_keys.h"
 #include "text/cp932.h"
 #include "tools/host_search_target.h"
+#include "tools/target_rules.h"
 #include "text/string_table.h"
 #include "ui/log_layout.h"
 #include "ui/main_window_statistics.h"
@@ -28,14 +34,19 @@
 #include "ui/result_store.h"
 #include "ui/run_error_text.h"
 #include "workers/probe_total.h"
+#include "workers/row_state.h"
 
 namespace vireo {
 namespace {
 
-constexpr int kBadArguments = 2;
+// Exit statuses; --help lists them.
 constexpr int kRunFailed = 1;
+constexpr int kBadArguments = 2;
+constexpr int kNoAnswer = 3;
 constexpr int kResolverSilent = 4;  // the name resolver never answered: no verdict on the name
-constexpr int kInterrupted = 130;  // as a shell reports a process ended by SIGINT
+// As a shell reports a program that SIGPIPE ended, which is what other tools
+// do when their reader goes away.
+constexpr int kReaderGone = 128 + SIGPIPE;
 
 void PrintError(const std::string& text) {
   std::fputs(("vireo: " + text + "\n").c_str(), stderr);
@@ -79,35 +90,6 @@ bool TargetInIPv6(const std::string& host, AddressFamilyChoice family) {
   const uint32_t dotted = ParseDottedAddress(host.substr(0, host.find('/')));
   if (dotted != kInvalidAddress && dotted != 0) return false;
   return family == AddressFamilyChoice::kIPv6First || family == AddressFamilyChoice::kIPv6Only;
-}
-
-// The status line that the window shows under the list, and for the
-// connection test its loss and jitter beside it.
-std::string SummaryLine(const RunRecord& run) {
-  const ShownRows rows{static_cast<int>(run.rows.size()), [&](int row) { return run.rows[row].state; },
-                       [&](int row, int column) {
-                         return QString::fromStdString(Cp932ToUtf8(StoredText(run.rows[row], column)));
-                       }};
-  const QString line = RunStatisticsText(run.mode, rows, run.probeTotal);
-  std::string text = line.toStdString();
-  if (RecordOf(run.mode).pingFigures) {
-    text += LossAndJitterText(SummarizePing(run.rows, run.probeTotal, run.result == 0));
-  }
-  return text;
-}
-
-// The log file's layout; on a terminal in UTF-8, else in the log file's
-// encoding.
-std::string ReportText(const RunRecord& run, bool utf8) {
-  std::string text = FormatLogText(run.mode, run.rows);
-  std::string summary = run.rows.empty() ? std::string() : SummaryLine(run);
-  if (utf8) {
-    text = Cp932ToUtf8(text);
-  } else {
-    summary = Utf8ToCp932(summary);
-  }
-  if (!summary.empty()) text += "\r\n" + summary + "\r\n";
-  return text;
 }
 
 class Progress {
@@ -176,41 +158,109 @@ std::optional<std::string> PrepareRun(const ReportOptions& options, SettingsStor
   return std::nullopt;
 }
 
-// Lets the tool run to its end; a SIGINT or SIGTERM stops it as the window's
-// stop button does. True when it was stopped so.
-bool AwaitEnd(const ReportOptions& options, const std::shared_ptr<ThreadQueue>& queue,
-              ReportWindow& window, int stopFd) {
+// The signal that stopped the run, or 0.
+int ReadStop(int stopFd) {
+  signalfd_siginfo signal{};
+  if (stopFd >= 0 && ::read(stopFd, &signal, sizeof signal) == sizeof signal) {
+    return static_cast<int>(signal.ssi_signo);
+  }
+  return 0;
+}
+
+// The run's addresses as far as they are known: filled in once the target
+// resolved, for the rows written before the end.
+void NoteTarget(RunRecord& run, const ReportOptions& options, const ToolParameters& parameters,
+                const ReportWindow& window) {
+  if (run.resolved) return;
+  run.resolved = window.Resolved(options.host);
+  if (run.resolved && RecordOf(options.mode).interfaceInput) {
+    const InterfaceAddress source = SourceFor(*run.resolved, parameters.interfaceAddress);
+    run.sourceAddress = source.address;
+    run.sourceInterface = source.interface;
+  }
+}
+
+struct RunEnd {
+  int signal = 0;            // SIGINT or SIGTERM that stopped it
+  bool readerGone = false;   // the output's reader went away
+};
+
+// Lets the tool run to its end, writing each row as it comes; a SIGINT or
+// SIGTERM stops it as the window's stop button does, and so does a reader
+// of the output that went away.
+RunEnd AwaitEnd(const ReportOptions& options, const ToolParameters& parameters,
+                const std::shared_ptr<ThreadQueue>& queue, ReportWindow& window, int stopFd,
+                RunRecord& run, std::vector<ResultRow>& rows, ReportOutput& output) {
   Progress progress(options);
-  bool interrupted = false;
-  pollfd waits[2] = {{window.WakeFd(), POLLIN, 0}, {stopFd, POLLIN, 0}};
+  RunEnd end;
+  // A pipe's write end reports POLLERR once its reader is gone, before
+  // anything is written; a file or a terminal reports nothing here.
+  pollfd waits[3] = {{window.WakeFd(), POLLIN, 0}, {stopFd, POLLIN, 0}, {STDOUT_FILENO, 0, 0}};
+  bool stopping = false;
   while (!window.End()) {
     if (!window.Asking()) progress.Show(window.RowCount());
-    poll(waits, 2, progress.Shown() ? 1000 : -1);
+    poll(waits, 3, progress.Shown() ? 1000 : -1);
     window.Drain();
-    signalfd_siginfo signal{};
-    if (stopFd >= 0 && ::read(stopFd, &signal, sizeof signal) == sizeof signal && !interrupted) {
-      interrupted = true;
+    if (window.RowCount() > rows.size()) {
+      rows = window.Rows();
+      run.rows = rows;
+      NoteTarget(run, options, parameters, window);
+      output.Rows(run);
+    }
+    if ((waits[2].revents & (POLLERR | POLLHUP)) != 0 || output.Closed()) {
+      waits[2].fd = -1;
+      end.readerGone = true;
+    }
+    if (const int signal = ReadStop(stopFd); signal != 0 && end.signal == 0) end.signal = signal;
+    if ((end.signal != 0 || end.readerGone) && !stopping) {
+      stopping = true;
       queue->PostQuit();
     }
   }
   progress.Clear();
-  return interrupted;
+  return end;
 }
 
-std::string Output(const RunRecord& run, ReportFormat format, const SettingsStore& settings) {
-  switch (format) {
-    case ReportFormat::kText:
-      return ReportText(run, isatty(STDOUT_FILENO) != 0 ||
-                                 settings.Read(kLogUtf8) != 0);
-    case ReportFormat::kCsv: return FormatRunCsv(run);
-    case ReportFormat::kJson: return FormatRunJson(run);
+// Whether a run that ended normally never heard from its target: no echo
+// answered, the trace's destination not reached, no host found.
+bool TargetNeverAnswered(ToolMode mode, std::span<const ResultRow> rows) {
+  auto any = [&](int32_t state) {
+    return std::any_of(rows.begin(), rows.end(), [&](const ResultRow& row) { return row.state == state; });
+  };
+  switch (mode) {
+    case kConnectionTest:
+    case kHostSearch: return !any(kRowOk);
+    case kRouteTrace: return !any(kRowArrived);
+    default: return false;
   }
-  return {};
 }
+
+int SignalStatus(int signal) { return 128 + signal; }
 
 }  // namespace
 
-int RunReport(const QStringList& arguments, SettingsStore settings, const ToolFactory& tools) {
+int BlockStopSignals() {
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGINT);
+  sigaddset(&stops, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+  return signalfd(-1, &stops, SFD_CLOEXEC | SFD_NONBLOCK);
+}
+
+void UnblockStopSignals(int stopFd) {
+  if (stopFd >= 0) ::close(stopFd);
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGINT);
+  sigaddset(&stops, SIGTERM);
+  pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
+}
+
+int RunReport(const QStringList& arguments, SettingsStore settings, const ToolFactory& tools, int stopFd) {
+  // A gone reader shows as EPIPE on the next write, or before it through
+  // poll; the run then ends quietly.
+  std::signal(SIGPIPE, SIG_IGN);
   const ReportRequest request = ParseReportArguments(arguments);
   if (request.action == ReportRequest::Action::kError) {
     PrintError(request.error + " (see vireo --help)");
@@ -220,11 +270,14 @@ int RunReport(const QStringList& arguments, SettingsStore settings, const ToolFa
     std::fputs(ReportHelpText().c_str(), stdout);
     return 0;
   }
-  const ReportOptions& options = request.options;
+  ReportOptions options = request.options;
+  const TargetCheck check = CheckTypedTarget(options.target, RecordOf(options.mode).maskInput);
   ToolParameters parameters;
-  if (const std::optional<std::string> error = PrepareRun(options, settings, parameters)) {
-    PrintError(*error);
-    return kBadArguments;
+  if (check.result == 0) {
+    if (const std::optional<std::string> error = PrepareRun(options, settings, parameters)) {
+      PrintError(*error);
+      return kBadArguments;
+    }
   }
 
   RunRecord run;
@@ -234,15 +287,20 @@ int RunReport(const QStringList& arguments, SettingsStore settings, const ToolFa
                               RecordOf(options.mode).maskInput ? EngineMaskText(options.target)
                                                                : std::nullopt);
   run.sockets = ProbeSocketsFor(options.mode, settings, parameters.interfaceAddress);
+  run.started = TimestampNow();
+  ReportOutput output(STDOUT_FILENO, options.format, options.encoding);
 
-  // Stops arrive as signals read while waiting for the end; every thread
-  // started from here on inherits the mask.
-  sigset_t stops;
-  sigemptyset(&stops);
-  sigaddset(&stops, SIGINT);
-  sigaddset(&stops, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stops, nullptr);
-  const int stopFd = signalfd(-1, &stops, SFD_CLOEXEC | SFD_NONBLOCK);
+  // A refused target or a stop before the run began: the document as it is.
+  const int earlyStop = check.result == 0 ? ReadStop(stopFd) : 0;
+  if (check.result != 0 || earlyStop != 0) {
+    run.result = check.result != 0 ? check.result : kResultStopped;
+    run.finished = TimestampNow();
+    output.Begin(run);
+    output.End(run);
+    if (earlyStop != 0) return SignalStatus(earlyStop);
+    PrintError(MessageTextForId(check.result));
+    return kRunFailed;
+  }
 
   const bool terminal = isatty(STDIN_FILENO) != 0 && isatty(STDERR_FILENO) != 0;
   ReportWindow window(options.yes ? ReportWindow::Answer::kYes
@@ -261,30 +319,34 @@ int RunReport(const QStringList& arguments, SettingsStore settings, const ToolFa
     return kRunFailed;
   }
   const std::shared_ptr<ThreadQueue> queue = tool->Queue();
-  run.started = TimestampNow();
+  output.Begin(run);
+  std::vector<ResultRow> rows;
   tool->Resume();
-  const bool interrupted = AwaitEnd(options, queue, window, stopFd);
+  const RunEnd end = AwaitEnd(options, parameters, queue, window, stopFd, run, rows, output);
   run.finished = TimestampNow();
-  if (stopFd >= 0) ::close(stopFd);
 
-  const std::vector<ResultRow> rows = window.Rows();
+  rows = window.Rows();
   run.rows = rows;
   run.result = *window.End();
   run.probeTotal = ProbeTotal.load();
-  run.resolved = window.Resolved(options.host);
-  if (RecordOf(options.mode).interfaceInput) {
-    const InterfaceAddress source =
-        SourceFor(run.resolved.value_or(IpAddress()), parameters.interfaceAddress);
+  NoteTarget(run, options, parameters, window);
+  if (!run.resolved && RecordOf(options.mode).interfaceInput) {
+    const InterfaceAddress source = SourceFor(IpAddress(), parameters.interfaceAddress);
     run.sourceAddress = source.address;
     run.sourceInterface = source.interface;
   }
 
-  const std::string output = Output(run, options.format, settings);
-  std::fwrite(output.data(), 1, output.size(), stdout);
-  if (std::fflush(stdout) != 0) return kRunFailed;
+  if (end.readerGone) return kReaderGone;
+  output.End(run);
+  if (output.Closed()) return kReaderGone;
+  if (end.signal != 0) return SignalStatus(end.signal);
+  if (output.Failed()) {
+    PrintError(std::string("standard output: ") + std::strerror(errno));
+    return kRunFailed;
+  }
 
-  if (run.result == 0) return 0;
-  if (run.result == kResultStopped) return interrupted ? kInterrupted : kRunFailed;
+  if (run.result == 0) return TargetNeverAnswered(run.mode, run.rows) ? kNoAnswer : 0;
+  if (run.result == kResultStopped) return kRunFailed;
   const bool maskQuery = RecordOf(options.mode).maskInput && parameters.subnetMask == 0;
   PrintError(RunErrorText(run.result, MissingRightOf(maskQuery, run.sockets != SocketKind::kNone)).toStdString());
   return run.result == kResolverNoAnswer ? kResolverSilent : kRunFailed;

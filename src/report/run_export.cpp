@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "net/ipv4_address.h"
+#include "net/result_code.h"
 #include "report/ping_summary.h"
 #include "report/row_fields.h"
 #include "text/shown_text.h"
@@ -50,10 +51,14 @@ ExportValue SocketWord(SocketKind kind) {
   return std::monostate{};
 }
 
-// The run's own values, in the order both formats give them.
-std::vector<NamedValue> RunValues(const RunRecord& run) {
+// The run's own values, in the order both formats give them; a run that has
+// not ended yet has neither its end time nor its result.
+std::vector<NamedValue> RunValues(const RunRecord& run, bool ended = true) {
   ExportValue message;
-  if (run.result != 0) message = MessageTextForId(run.result);
+  // A stop is no error: the window shows no message for it either.
+  if (ended && run.result != 0 && run.result != kResultStopped) message = MessageTextForId(run.result);
+  ExportValue result;
+  if (ended) result = int64_t{run.result};
   return {{"mode", std::string(ModeName(run.mode))},
           {"target", run.target},
           {"resolved", AddressOrNull(run.resolved)},
@@ -61,16 +66,16 @@ std::vector<NamedValue> RunValues(const RunRecord& run) {
           {"source_interface", TextOrNull(run.sourceInterface)},
           {"sockets", SocketWord(run.sockets)},
           {"started", run.started},
-          {"finished", run.finished},
-          {"result_code", int64_t{run.result}},
+          {"finished", ended ? ExportValue(run.finished) : ExportValue()},
+          {"result_code", result},
           {"result_message", message}};
 }
 
-// The connection test's figures; none for the other modes.
-std::vector<NamedValue> SummaryValues(const RunRecord& run) {
+// The connection test's figures over `rows`; none for the other modes.
+std::vector<NamedValue> SummaryValues(const RunRecord& run, std::span<const ResultRow> rows, bool complete) {
   const ModeRecord* record = FindModeRecord(run.mode);
   if (record == nullptr || !record->pingFigures) return {};
-  const PingSummary s = SummarizePing(run.rows, run.probeTotal, run.result == 0);
+  const PingSummary s = SummarizePing(rows, run.probeTotal, complete);
   std::optional<double> loss;
   if (s.lossPercent) loss = std::round(*s.lossPercent * 1000.0) / 1000.0;
   return {{"sent", int64_t{s.sent}},
@@ -124,12 +129,17 @@ std::string CsvField(const ExportValue& value) {
       value);
 }
 
-void AppendCsvRecord(std::string& csv, const std::vector<std::string>& fields) {
+void AppendCsvRecord(std::string& csv, const std::vector<std::string>& fields,
+                     std::string_view lineEnd = "\r\n") {
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) csv += ',';
     csv += fields[i];
   }
-  csv += "\r\n";
+  csv += lineEnd;
+}
+
+std::vector<NamedValue> SummaryValues(const RunRecord& run) {
+  return SummaryValues(run, run.rows, run.result == 0);
 }
 
 }  // namespace
@@ -191,6 +201,34 @@ std::string FormatRunCsv(const RunRecord& run) {
     for (const NamedValue& value : summary) fields.push_back(CsvField(value.value));
     AppendCsvRecord(csv, fields);
   }
+  return csv;
+}
+
+}  // namespace vireo
+
+namespace vireo {
+
+std::string FormatCsvHeader(const RunRecord& run, std::string_view lineEnd) {
+  std::vector<std::string> header;
+  for (const NamedValue& value : RunValues(run)) header.push_back(CsvText(value.name));
+  for (const NamedValue& value : run.settings) header.push_back(CsvText(value.name));
+  for (std::string_view name : RowFieldNames(run.mode)) header.push_back(CsvText(name));
+  for (const NamedValue& value : SummaryValues(run, {}, false)) header.push_back(CsvText(value.name));
+  std::string csv;
+  AppendCsvRecord(csv, header, lineEnd);
+  return csv;
+}
+
+std::string FormatCsvRowSoFar(const RunRecord& run, std::size_t index, std::string_view lineEnd) {
+  std::vector<std::string> fields;
+  for (const NamedValue& value : RunValues(run, false)) fields.push_back(CsvField(value.value));
+  for (const NamedValue& value : run.settings) fields.push_back(CsvField(value.value));
+  for (const ExportValue& value : RowFieldValues(run.mode, run.rows[index])) fields.push_back(CsvField(value));
+  for (const NamedValue& value : SummaryValues(run, run.rows.first(index + 1), false)) {
+    fields.push_back(CsvField(value.value));
+  }
+  std::string csv;
+  AppendCsvRecord(csv, fields, lineEnd);
   return csv;
 }
 

@@ -13,6 +13,8 @@ const std::string_view kLineEnd = "\r\n";
 // Characters of a padded IPv4 address, which the address fields are sized for.
 constexpr std::size_t kPaddedAddressLength = 15;
 
+}  // namespace
+
 LogLayout WidenedForAddresses(const LogLayout& layout, std::span<const ResultRow> rows) {
   LogLayout widened = layout;
   for (LogField& field : widened.fields) {
@@ -23,8 +25,6 @@ LogLayout WidenedForAddresses(const LogLayout& layout, std::span<const ResultRow
   }
   return widened;
 }
-
-}  // namespace
 
 const LogLayout* LogLayoutFor(ToolMode mode) {
   const ModeRecord* record = FindModeRecord(mode);

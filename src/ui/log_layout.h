@@ -33,6 +33,10 @@ std::string FormatLogLine(const LogLayout& layout, std::span<const std::string_v
 // A row's line without its line end.
 std::string FormatLogRow(const LogLayout& layout, const ResultRow& row);
 
+// The layout with its address fields as wide as the rows' longest address
+// needs, as FormatLogText sizes them.
+LogLayout WidenedForAddresses(const LogLayout& layout, std::span<const ResultRow> rows);
+
 // The whole text; empty for a value that is no mode. Where an address is
 // longer than the 15 characters of a padded IPv4 one, its field widens for
 // the whole text, keeping the gap an IPv4 address has after it.

@@ -9,6 +9,8 @@
 #include <csv.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,6 +87,25 @@ class ReportProgram {
     result.err = Contents(err);
     return result;
   }
+
+  // The program's standard output through `reader` (a shell pipeline's
+  // second part, run by bash); `status` is the program's own, from
+  // PIPESTATUS, and `out` what the reader wrote.
+  Result RunPiped(lab::Lab& lab, const std::string& host, const std::string& arguments,
+                  const std::string& reader) const {
+    const std::filesystem::path script = folder_ / "piped.sh";
+    std::ofstream(script) << (folder_ / "vireo").string() << " " << arguments << " 2>" << (folder_ / "stderr").string()
+                          << " </dev/null | { " << reader << "; } >" << (folder_ / "stdout").string() << "\n"
+                          << "echo ${PIPESTATUS[0]} >" << (folder_ / "status").string() << "\n";
+    lab.Run(host, "bash " + script.string(), std::chrono::seconds(90));
+    Result result;
+    result.status = std::stoi("0" + Contents(folder_ / "status"));
+    result.out = Contents(folder_ / "stdout");
+    result.err = Contents(folder_ / "stderr");
+    return result;
+  }
+
+  std::string Executable() const { return (folder_ / "vireo").string(); }
 
   SettingsStore Store() const { return SettingsStore(folder_ / "vireo.INI"); }
   const std::filesystem::path& Folder() const { return folder_; }
@@ -284,9 +305,9 @@ TEST(ReportLab, PingRowsMatchTheWindowAndTimesMatchPingAndFping) {
   EXPECT_NEAR(Median(ours), Median(pings), kTimeToleranceMs) << ping.Output();
   EXPECT_NEAR(Median(ours), Median(fpings), kTimeToleranceMs) << fping.Output();
 
-  // The text is the window's log of the same rows, then its summary line
-  // with loss and jitter beside it.
-  const auto text = vireo.Run(chain.lab, chain.client, "--report ping --count 3 " + chain.targetAddress);
+  // The text in code page 932 is the window's log of the same rows, then its
+  // summary line with loss and jitter beside it.
+  const auto text = vireo.Run(chain.lab, chain.client, "--report ping --encoding cp932 --count 3 " + chain.targetAddress);
   ASSERT_EQ(text.status, 0) << text.err;
   SettingsStore settings = vireo.Store();
   settings.OverrideForReading("PingSettings", "TestCount", "3");
@@ -482,7 +503,7 @@ TEST(ReportLab, HostSearchFindsWhatFpingFinds) {
 
   const Rows window = WindowRows(lan.lab, lan.client, vireo.Store(),
                                  {kHostSearch, "198.18.4.0", 0, inet_addr("255.255.255.240")}, 3);
-  const auto text = vireo.Run(lan.lab, lan.client, "--report hosts 198.18.4.0/255.255.255.240");
+  const auto text = vireo.Run(lan.lab, lan.client, "--report hosts --encoding cp932 198.18.4.0/255.255.255.240");
   EXPECT_EQ(TextRows(text.out, {7, 20, 32, 10, 8, 0}, 3), Trimmed(window, 6));
 }
 
@@ -513,7 +534,7 @@ TEST(ReportLab, IPv6HostSearchSweepsARangeListsAGroupAndRefusesA64) {
   // The text is the window's log, its address column as wide as the longest address.
   const Rows window = WindowRows(lan.lab, lan.client, vireo.Store(),
                                  {kHostSearch, "2001:db8:18:4::12/126", 0, 0}, 3);
-  const auto text = vireo.Run(lan.lab, lan.client, "--report hosts 2001:db8:18:4::10/126");
+  const auto text = vireo.Run(lan.lab, lan.client, "--report hosts --encoding cp932 2001:db8:18:4::10/126");
   ASSERT_EQ(text.status, 0) << text.err;
   EXPECT_EQ(TextRows(text.out, {7, 17 + 5, 32, 10, 8, 0}, 3), Trimmed(window, 6)) << text.out;
   EXPECT_NE(text.out.find("Total 4"), std::string::npos) << text.out;
@@ -579,7 +600,7 @@ TEST(ReportLab, RouteTraceHopsAreTraceroutes) {
 
   const Rows window =
       WindowRows(chain.lab, chain.client, vireo.Store(), {kRouteTrace, chain.targetAddress, 0, 0}, 3);
-  const auto text = vireo.Run(chain.lab, chain.client, "--report trace " + chain.targetAddress);
+  const auto text = vireo.Run(chain.lab, chain.client, "--report trace --encoding cp932 " + chain.targetAddress);
   EXPECT_EQ(TextRows(text.out, {7, 20, 32, 10, 0}, 3), Trimmed(window, 5));
 }
 
@@ -699,7 +720,9 @@ TEST(ReportLab, IPv6RunsFollowTheFamilyChoice) {
     std::set<int> open;  // the IPv4 address has no listener
   } cases[] = {{"target.lab", chain.targetAddress6, nmap},
                {"-4 target.lab", "198.18.2.2", {}},
-               {"-4 " + chain.targetAddress6, chain.targetAddress6, nmap}};  // a literal keeps its family
+               {"-4 " + chain.targetAddress6, chain.targetAddress6, nmap},  // a literal keeps its family
+               // An interface named: the stored IPv6 first picks its IPv6 address.
+               {"--interface eth0 target.lab", chain.targetAddress6, nmap}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
     const auto json = vireo.Run(chain.lab, chain.client,
@@ -840,17 +863,139 @@ TEST(ReportLab, ARunThatFailsSaysWhyAsTheWindowDoes) {
   EXPECT_TRUE(run["rows"].toArray().isEmpty());
 }
 
+// Lines as a reader took them, each after the reader's clock in ms.
+struct TimedLine {
+  long long ms;
+  std::string text;
+};
+constexpr const char* kTimedReader =
+    "while IFS= read -r line; do echo \"$(date +%s%3N) $line\"; done; echo \"$(date +%s%3N) end\"";
+
+std::vector<TimedLine> TimedLines(const std::string& out) {
+  std::vector<TimedLine> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t blank = line.find(' ');
+    lines.push_back({std::stoll(line.substr(0, blank)), blank == std::string::npos ? "" : line.substr(blank + 1)});
+  }
+  return lines;
+}
+
+TEST(ReportLab, OnAPipeEachRowIsReadAsItComesInUtf8WithLf) {
+  LAB_REQUIRE();
+  lab::ChainLab chain;
+  const ReportProgram vireo({{"PingSettings", {{"TestDelay", 300}, {"NS Lookup", 0}}}});
+  const auto piped = vireo.RunPiped(chain.lab, chain.client, "--report ping --count 4 " + chain.targetAddress,
+                                    kTimedReader);
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  const std::vector<TimedLine> lines = TimedLines(piped.out);
+  std::vector<long long> rows;
+  for (const TimedLine& line : lines) {
+    EXPECT_EQ(line.text.find('\r'), std::string::npos) << "LF only: " << line.text;
+    if (line.text.find("ＯＫ") != std::string::npos) rows.push_back(line.ms);
+  }
+  ASSERT_EQ(rows.size(), 4u) << piped.out;
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().text, "end");
+  // Echoes 300 ms apart: the first row was read long before the last, and
+  // before the run ended.
+  EXPECT_GE(rows.back() - rows.front(), 450) << piped.out;
+  EXPECT_GE(lines.back().ms - rows.front(), 450) << piped.out;
+  EXPECT_NE(piped.out.find("Loss 0.0%"), std::string::npos) << piped.out;
+  EXPECT_EQ(piped.out.find("\x82\x6e"), std::string::npos) << "no code page 932 bytes";
+}
+
+TEST(ReportLab, AReaderThatGoesAwayEndsALongServiceSearchAtOnce) {
+  LAB_REQUIRE();
+  lab::ChainLab chain;
+  std::vector<int> listeners;
+  {
+    // Port 1 open gives the first row at once; the 2999 others take a minute.
+    const auto inside = chain.lab.Enter(chain.target);
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(1);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(fd, 16), 0);
+    listeners.push_back(fd);
+  }
+  const ReportProgram vireo({{"PortScanSettings", {{"TestDelay", 20}, {"Timeout", 1}}}});
+  const auto head = vireo.RunPiped(chain.lab, chain.client,
+                                   "--report services --ports 1-3000 " + chain.targetAddress,
+                                   "{ head -1; date +%s%3N; }; date +%s%3N");
+  for (int fd : listeners) ::close(fd);
+  EXPECT_EQ(head.status, 141) << "as a program that SIGPIPE ended: " << head.err;
+  EXPECT_EQ(head.err, "") << "no message";
+  std::istringstream lines(head.out);
+  std::string first, gotLine, ended;
+  std::getline(lines, first);
+  std::getline(lines, gotLine);
+  std::getline(lines, ended);
+  ASSERT_FALSE(ended.empty()) << head.out;
+  // The reader's clock when head had its line, and when the program had
+  // ended (the pipeline waits for it).
+  const long long after = std::stoll(ended) - std::stoll(gotLine);
+  std::printf("head -1: the program ended %lld ms after the first row\n", after);
+  EXPECT_LT(after, 2000) << head.out;
+}
+
+TEST(ReportLab, ARunWhoseTargetNeverAnsweredEndsWithStatus3) {
+  LAB_REQUIRE();
+  lab::ChainLab chain;
+  lab::Process silent = chain.lab.SpawnResponder(chain.target, {"--silent"});
+  const ReportProgram vireo({{"PingSettings", {{"Timeout", 1}, {"TestDelay", 100}, {"NS Lookup", 0}}},
+                             {"TrouteSettings", {{"Timeout", 1}, {"MaxHop", 4}, {"NS Lookup", 0}}}});
+  const auto ping = vireo.Run(chain.lab, chain.client, "--report ping --count 2 --format json " + chain.targetAddress);
+  EXPECT_EQ(ping.status, 3) << ping.err;
+  EXPECT_EQ(ping.err, "");
+  const QJsonObject run = ParseJson(ping.out);
+  EXPECT_EQ(run["result_code"].toInt(), 0);
+  EXPECT_EQ(run["summary"].toObject()["received"].toInt(), 0);
+  // The routers answer the trace; the destination never does.
+  const auto trace = vireo.Run(chain.lab, chain.client, "--report trace --format json " + chain.targetAddress);
+  EXPECT_EQ(trace.status, 3) << trace.err << trace.out;
+  EXPECT_EQ(trace.err, "");
+  const QJsonArray hops = ParseJson(trace.out)["rows"].toArray();
+  ASSERT_FALSE(hops.isEmpty()) << trace.out;
+  EXPECT_EQ(hops.first().toObject()["outcome"].toString(), "router") << trace.out;
+  // The same target answering: 0.
+  silent.Stop();
+  lab::Process responder = chain.lab.SpawnResponder(chain.target, {});
+  EXPECT_EQ(vireo.Run(chain.lab, chain.client, "--report ping --count 1 " + chain.targetAddress).status, 0);
+}
+
+TEST(ReportLab, CtrlCStopsTheRunWith130AndTheJsonOfWhatWasSent) {
+  LAB_REQUIRE();
+  lab::ChainLab chain;
+  lab::Process responder = chain.lab.SpawnResponder(chain.target, {});
+  const ReportProgram vireo({{"PingSettings", {{"TestDelay", 100}, {"NS Lookup", 0}}}});
+  lab::Process run = chain.lab.Spawn(
+      chain.client, {vireo.Executable(), "--report", "ping", "--count", "100", "--format", "json", chain.targetAddress});
+  // Stopped once the run is under way: the responder has answered thrice.
+  ASSERT_TRUE(responder.WaitForOutput("reply 3:", std::chrono::seconds(20))) << responder.Output();
+  ASSERT_EQ(::kill(run.Pid(), SIGINT), 0);
+  EXPECT_EQ(run.Wait(std::chrono::seconds(10)), 130) << run.Output();
+  const QJsonObject json = ParseJson(run.Output());
+  const int sent = json["summary"].toObject()["sent"].toInt();
+  EXPECT_EQ(sent, json["rows"].toArray().size()) << run.Output();
+  EXPECT_GE(sent, 3) << run.Output();
+  EXPECT_LT(sent, 100) << run.Output();
+  EXPECT_EQ(json["result_code"].toInt(), 1) << "stopped";
+}
+
 struct Outcome {
   int status;
   std::string out;
   std::string err;
 };
 
-// The program run here, without a lab and without a display.
-Outcome RunHere(const std::string& arguments) {
+// The program run here, without a lab and without a display (unless
+// `environment` names one: "QT_QPA_PLATFORM=offscreen").
+Outcome RunHere(const std::string& arguments, const std::string& environment = "") {
   const std::filesystem::path errors =
       std::filesystem::temp_directory_path() / ("vireo-report-err-" + std::to_string(::getpid()));
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + environment + " " +
                               std::string(VIREO_EXECUTABLE) + " " + arguments + " 2>" +
                               errors.string() + " </dev/null";
   Outcome outcome;
@@ -878,6 +1023,100 @@ TEST(ReportMode, BadArgumentsEndAtOnceWithOneLine) {
   }
 }
 
+TEST(ReportMode, ACommandLineThatIsNoReportSaysWhatToDoAndEndsWith2) {
+  // No display: one line naming the report mode and the help, not Qt's abort.
+  for (const char* arguments : {"", "198.18.0.1", "--Report ping 198.18.0.1"}) {
+    const Outcome outcome = RunHere(arguments);
+    EXPECT_EQ(outcome.status, 2) << arguments;
+    EXPECT_EQ(outcome.out, "") << arguments;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    EXPECT_NE(outcome.err.find("--report"), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find("--help"), std::string::npos) << outcome.err;
+  }
+  // With a display, an argument the window does not take opens no window.
+  // (Qt may warn of its own on the way, such as of a missing runtime folder.)
+  const Outcome typo = RunHere("--Report ping 198.18.0.1", "QT_QPA_PLATFORM=offscreen");
+  EXPECT_EQ(typo.status, 2);
+  const std::size_t ours = typo.err.rfind("vireo: ");
+  ASSERT_NE(ours, std::string::npos) << typo.err;
+  const std::string line = typo.err.substr(ours);
+  EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << typo.err;
+  EXPECT_EQ(line.back(), '\n') << typo.err;
+  EXPECT_NE(line.find("'--Report'"), std::string::npos) << typo.err;
+  EXPECT_NE(line.find("--help"), std::string::npos) << typo.err;
+}
+
+TEST(ReportMode, TheTargetRulesEndTheRunWithTheirMessageBeforeAnyProbe) {
+  struct Case {
+    const char* arguments;
+    int32_t code;
+  };
+  const Case cases[] = {
+      // A /0 once became a mask query: it must be the range, as /32 is.
+      {"--report hosts 198.18.4.0/0", 4130},
+      {"--report hosts 198.18.4.0/32", 4130},
+      {"--report hosts 198.18.4.0/255.255.0.0", 4130},
+      {"--report ping 2001:db8::2%lo", 4131},
+      {"--report trace '198.18.211.2 198.18.211.7'", 4098},
+  };
+  for (const Case& c : cases) {
+    const Outcome json = RunHere(std::string(c.arguments) + " --format json");
+    EXPECT_EQ(json.status, 1) << c.arguments;
+    const QJsonObject run = ParseJson(json.out);
+    EXPECT_EQ(run["result_code"].toInt(), c.code) << c.arguments;
+    EXPECT_TRUE(run["rows"].toArray().isEmpty()) << c.arguments;
+    EXPECT_EQ(json.err, "vireo: " + run["result_message"].toString().toStdString() + "\n") << c.arguments;
+  }
+  // /33 is no prefix at all: a bad command line, not the range.
+  const Outcome beyond = RunHere("--report hosts 198.18.4.0/33");
+  EXPECT_EQ(beyond.status, 2);
+  EXPECT_NE(beyond.err.find("bad mask"), std::string::npos) << beyond.err;
+}
+
+// The program started with `signal` already pending, as a stop that comes
+// before it has done anything: the signal stays blocked across exec.
+Outcome RunStoppedAtOnce(int signal, const std::string& arguments) {
+  int out[2];
+  EXPECT_EQ(::pipe(out), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, STDIN_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+    ::raise(signal);
+    const std::string command = std::string(VIREO_EXECUTABLE) + " " + arguments;
+    ::execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  Outcome outcome{};
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) outcome.out.append(buffer, n);
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return outcome;
+}
+
+TEST(ReportMode, AStopBeforeTheRunStartsGivesItsStatusAndTheDocumentSoFar) {
+  for (const auto& [signal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+    const Outcome json = RunStoppedAtOnce(signal, "--report ping --count 3 --format json 127.0.0.1");
+    EXPECT_EQ(json.status, status);
+    const QJsonObject run = ParseJson(json.out);
+    EXPECT_EQ(run["mode"].toString(), "ping");
+    EXPECT_EQ(run["result_code"].toInt(), 1) << json.out;
+    EXPECT_TRUE(run["result_message"].isNull()) << "a stop is no error: " << json.out;
+    EXPECT_TRUE(run["rows"].toArray().isEmpty());
+    EXPECT_EQ(run["summary"].toObject()["sent"].toInt(), 0);
+  }
+}
+
 TEST(ReportMode, RunsWithoutADisplayAndDocumentsItself) {
   const Outcome lookup = RunHere("--report lookup --format csv localhost");
   EXPECT_EQ(lookup.status, 0) << lookup.err;
@@ -889,8 +1128,12 @@ TEST(ReportMode, RunsWithoutADisplayAndDocumentsItself) {
   const Outcome help = RunHere("--help");
   EXPECT_EQ(help.status, 0);
   for (const char* word : {"--report MODE", "--count", "--format", "--ports", "--udp", "--version", "ping",
-                           "hosts", "trace", "lookup", "services", "Exit status"}) {
+                           "hosts", "trace", "lookup", "services", "Exit status", "--encoding"}) {
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
+  }
+  for (const char* status : {"0", "1", "2", "3", "4", "130", "141", "143"}) {
+    EXPECT_TRUE(std::regex_search(help.out, std::regex("\n  " + std::string(status) + " +\\S")))
+        << "exit status " << status << " listed";
   }
 }
 

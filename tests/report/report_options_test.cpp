@@ -47,6 +47,9 @@ TEST(ReportOptions, BadCommandLinesGetOneLineAndNoRun) {
       {{"--report", "ping", "--bogus", "h"}, "Unknown option 'bogus'"},
       {{"--report", "ping", "-4", "-6", "h"}, "-4 and -6 exclude each other"},
       {{"--report", "lookup", "-6", "h"}, "do not apply to lookup"},
+      {{"--report", "ping", "--encoding", "latin1", "h"}, "unknown encoding 'latin1'"},
+      {{"--report", "ping", "--format", "json", "--encoding", "cp932", "h"}, "JSON is UTF-8 only"},
+      {{"--report", "ping", " \t"}, "TARGET is missing"},
   };
   for (const Case& c : cases) {
     const ReportRequest request = ParseReportArguments(Arguments(c.words));
@@ -91,6 +94,17 @@ TEST(ReportOptions, GoodCommandLinesSayWhatToRun) {
             AddressFamilyChoice::kIPv4Only);
   EXPECT_EQ(ping.options.family, std::nullopt);
 
+  // UTF-8 unless code page 932 is asked for; blanks around the target go.
+  EXPECT_EQ(ping.options.encoding, ReportEncoding::kUtf8);
+  const ReportRequest cp932 =
+      ParseReportArguments(Arguments({"--report", "ping", "--encoding", "CP932", " lab\t"}));
+  EXPECT_EQ(cp932.options.encoding, ReportEncoding::kCp932);
+  EXPECT_EQ(cp932.options.target, "lab");
+  for (const char* utf8 : {"utf-8", "UTF8"}) {
+    EXPECT_EQ(ParseReportArguments(Arguments({"--report", "ping", "--encoding", utf8, "lab"})).options.encoding,
+              ReportEncoding::kUtf8);
+  }
+
   EXPECT_EQ(ParseReportArguments(Arguments({"--help"})).action, ReportRequest::Action::kHelp);
   EXPECT_EQ(ParseReportArguments(Arguments({"--report", "ping", "-h"})).action,
             ReportRequest::Action::kHelp);
@@ -105,6 +119,9 @@ TEST(ReportOptions, OnlyTheReportModesOptionsLeaveTheWindow) {
   EXPECT_TRUE(IsReportCommandLine(Arguments({"--count", "3", "h"})));
   EXPECT_TRUE(IsReportCommandLine(Arguments({"-h"})));
   EXPECT_TRUE(IsReportCommandLine(Arguments({"--help"})));
+  EXPECT_TRUE(IsReportCommandLine(Arguments({"--encoding", "cp932", "h"})));
+  // A typo is no report option: the start-up refuses it as an argument.
+  EXPECT_FALSE(IsReportCommandLine(Arguments({"--Report", "ping", "h"})));
 }
 
 TEST(HostSearchTarget, MaskAfterTheSlash) {

@@ -3,6 +3,7 @@ add_executable(report_tests
   ${CMAKE_CURRENT_LIST_DIR}/run_export_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ping_summary_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/report_options_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/report_output_test.cpp
 )
 target_include_directories(report_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${LIBCSV_INCLUDE_DIR})
 target_link_libraries(report_tests PRIVATE vireo_report_mode ${LIBCSV_LIBRARY} GTest::gtest_main)

@@ -68,5 +68,40 @@ TEST(QtTranslationsTest, QtsOwnTextsFollowTheLocaleAndFallBackToJapanese) {
   }
 }
 
+TEST(DisplayAvailableTest, TheWindowOpensOnlyWhereQtHasADisplayToOpenItOn) {
+  struct Case {
+    std::vector<const char*> environment;  // NAME=VALUE
+    std::vector<const char*> arguments;
+    bool available;
+  };
+  const Case cases[] = {
+      {{}, {}, false},
+      {{"DISPLAY=:0"}, {}, true},
+      {{"WAYLAND_DISPLAY=wayland-0"}, {}, true},
+      {{"DISPLAY="}, {}, false},
+      {{"QT_QPA_PLATFORM=offscreen"}, {}, true},
+      {{"QT_QPA_PLATFORM=minimal"}, {}, true},
+      {{"QT_QPA_PLATFORM=xcb"}, {}, false},
+      {{"QT_QPA_PLATFORM=xcb", "WAYLAND_DISPLAY=wayland-0"}, {}, false},
+      {{"QT_QPA_PLATFORM=wayland;xcb", "WAYLAND_DISPLAY=wayland-0"}, {}, true},
+      {{"QT_QPA_PLATFORM=xcb:nograb", "DISPLAY=:1"}, {}, true},
+      {{}, {"-platform", "offscreen"}, true},
+      {{"DISPLAY=:0"}, {"-platform", "wayland"}, false},
+  };
+  for (const Case& c : cases) {
+    QProcessEnvironment environment;
+    QString shown;
+    for (const char* pair : c.environment) {
+      const QString text = QString::fromUtf8(pair);
+      environment.insert(text.section(u'=', 0, 0), text.section(u'=', 1));
+      shown += text + u' ';
+    }
+    QStringList arguments{QStringLiteral("vireo")};
+    for (const char* argument : c.arguments) arguments << QString::fromUtf8(argument);
+    shown += arguments.join(u' ');
+    EXPECT_EQ(DisplayAvailable(arguments, environment), c.available) << shown.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace vireo
