@@ -1,5 +1,7 @@
 #include "tools/subnet_plan.h"
 
+#include <vector>
+
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -57,23 +59,32 @@ SubnetPlan PlanSubnet(uint32_t target, SubnetRequest request, const MaskQuery& q
   return plan;
 }
 
+std::optional<LocalNetwork> NetworkHolding(uint32_t target, uint32_t interfaceAddress,
+                                           std::span<const InterfaceNetwork> networks) {
+  std::optional<LocalNetwork> best;
+  for (const InterfaceNetwork& network : networks) {
+    if (interfaceAddress != 0 && network.address != interfaceAddress) continue;
+    if ((network.address & network.mask) != (target & network.mask)) continue;
+    if (!best || ntohl(network.mask) > ntohl(best->mask)) best = LocalNetwork{network.mask, network.name};
+  }
+  return best;
+}
+
 std::optional<LocalNetwork> LocalNetworkOf(uint32_t target, uint32_t interfaceAddress) {
   ifaddrs* interfaces = nullptr;
   if (getifaddrs(&interfaces) != 0) return std::nullopt;
-  std::optional<LocalNetwork> best;
+  std::vector<InterfaceNetwork> networks;
   for (const ifaddrs* entry = interfaces; entry != nullptr; entry = entry->ifa_next) {
     if (entry->ifa_addr == nullptr || entry->ifa_netmask == nullptr ||
         entry->ifa_addr->sa_family != AF_INET || (entry->ifa_flags & IFF_UP) == 0) {
       continue;
     }
-    const uint32_t address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr;
-    const uint32_t mask = reinterpret_cast<const sockaddr_in*>(entry->ifa_netmask)->sin_addr.s_addr;
-    if (interfaceAddress != 0 && address != interfaceAddress) continue;
-    if ((address & mask) != (target & mask)) continue;
-    if (!best || ntohl(mask) > ntohl(best->mask)) best = LocalNetwork{mask, entry->ifa_name};
+    networks.push_back({reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr,
+                        reinterpret_cast<const sockaddr_in*>(entry->ifa_netmask)->sin_addr.s_addr,
+                        entry->ifa_name});
   }
   freeifaddrs(interfaces);
-  return best;
+  return NetworkHolding(target, interfaceAddress, networks);
 }
 
 uint32_t SubnetDestination(uint32_t target, uint32_t mask, uint32_t k) {

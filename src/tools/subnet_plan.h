@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "net/ipv4_address.h"
@@ -65,6 +66,19 @@ SubnetPlan PlanSubnet(uint32_t target, SubnetRequest request, const MaskQuery& q
 // The mask of a typed prefix; kInvalidAddress (refused with 4100) outside
 // the sweep's limit or when the prefix is no number.
 uint32_t TypedPrefixMask(int prefix);
+
+// One IPv4 address of an interface that is up, with its mask.
+struct InterfaceNetwork {
+  uint32_t address = 0;
+  uint32_t mask = 0;
+  std::string name;
+};
+
+// Of these networks, the one holding the target with the longest prefix;
+// only the network of `interfaceAddress` when that is not 0, so that a chosen
+// address on another link gives none.
+std::optional<LocalNetwork> NetworkHolding(uint32_t target, uint32_t interfaceAddress,
+                                           std::span<const InterfaceNetwork> networks);
 
 // From this host's interfaces (getifaddrs): the network holding the target
 // with the longest prefix, among the interfaces that are up; only the

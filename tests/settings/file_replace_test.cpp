@@ -13,16 +13,54 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/sysmacros.h>
+
 #include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
 extern char** environ;
 
+// fsync as the writer calls it (the test is linked with --wrap=fsync): the
+// path of each descriptor synced is noted, then it is synced.
+extern "C" int __real_fsync(int fd);
+
+namespace {
+std::mutex syncedMutex;
+std::vector<std::string> synced;
+}  // namespace
+
+extern "C" int __wrap_fsync(int fd) {
+  char path[PATH_MAX];
+  const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
+  {
+    std::lock_guard lock(syncedMutex);
+    synced.emplace_back(n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string());
+  }
+  return __real_fsync(fd);
+}
+
 namespace vireo {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::vector<std::string>& SyncedPaths() {
+  std::lock_guard lock(syncedMutex);
+  return synced;
+}
+
+// "FILE.tmp" and six letters or digits beside the file: the writer's scheme.
+bool IsTemporaryOf(const fs::path& path, const fs::path& file) {
+  const std::string name = path.filename().string();
+  const std::string prefix = file.filename().string() + ".tmp";
+  return fs::path(path).parent_path() == fs::canonical(file.parent_path()) && name.rfind(prefix, 0) == 0 &&
+         name.size() == prefix.size() + 6;
+}
 
 mode_t ModeOf(const fs::path& file) {
   struct stat st{};
@@ -171,7 +209,69 @@ TEST_F(FileReplaceTest, AFailedWriteLeavesTheFileWholeAndIsReportedOnceWithItsRe
 
   // Neither a folder nor a device is ever replaced by a plain file.
   EXPECT_EQ(ReplaceFileContents(folder_.Path(), "x"), EISDIR);
-  EXPECT_EQ(ReplaceFileContents("/dev/null", "x"), EINVAL);
+}
+
+TEST_F(FileReplaceTest, NeitherADeviceNorAPipeNorALinkToOneIsReplaced) {
+  // All of the test's own, in its folder: the machine's /dev stays untouched.
+  const fs::path fifo = folder_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::vector<fs::path> specials = {fifo};
+  const fs::path device = folder_ / "null";
+  if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0) {
+    specials.push_back(device);
+  } else {
+    std::printf("no device node of its own (mknod: %s): the device case is skipped\n", std::strerror(errno));
+  }
+  for (const fs::path& special : std::vector<fs::path>(specials)) {
+    const fs::path link = folder_ / (special.filename().string() + "-link");
+    fs::create_symlink(special, link);
+    specials.push_back(link);
+  }
+  for (const fs::path& special : specials) {
+    const fs::file_status before = fs::symlink_status(special);
+    EXPECT_EQ(ReplaceFileContents(special, "x"), EINVAL) << special;
+    EXPECT_EQ(fs::symlink_status(special).type(), before.type()) << special;
+  }
+  for (const auto& name : FolderNames(folder_.Path())) {
+    EXPECT_EQ(name.find(".tmp"), std::string::npos) << name << " left";
+  }
+}
+
+TEST_F(FileReplaceTest, TheNewContentsReachTheDiskBeforeTheyTakeTheFilesName) {
+  SyncedPaths().clear();
+  ASSERT_EQ(ReplaceFileContents(file_, "[A]\nx=1\n"), 0);
+  const std::vector<std::string> synced = SyncedPaths();
+  ASSERT_EQ(synced.size(), 2u);
+  EXPECT_TRUE(IsTemporaryOf(synced[0], file_)) << synced[0] << ": the new file itself, under its temporary name";
+  EXPECT_EQ(fs::path(synced[1]), fs::canonical(folder_.Path())) << "then the folder, with the rename";
+}
+
+TEST_F(FileReplaceTest, ANameTheWriterUsedIsNeverWrittenThroughWhenALinkTakesIt) {
+  SyncedPaths().clear();
+  ASSERT_EQ(ReplaceFileContents(file_, "first\n"), 0);
+  ASSERT_FALSE(SyncedPaths().empty());
+  const fs::path used = SyncedPaths().front();
+  ASSERT_TRUE(IsTemporaryOf(used, file_)) << used;
+  fs::create_symlink(victim_, used);
+  EXPECT_EQ(ReplaceFileContents(file_, "second\n"), 0);
+  EXPECT_EQ(ReadText(victim_), victimText_);
+  EXPECT_TRUE(fs::is_symlink(used));
+  EXPECT_FALSE(fs::is_symlink(file_));
+  EXPECT_EQ(ReadText(file_), "second\n");
+}
+
+TEST_F(FileReplaceTest, AnotherUsersFileAtATemporaryNameStays) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  // A shared folder: what looks like a leftover may be another writer's.
+  const fs::path theirs = folder_ / "vireo.INI.tmpTh31rs";
+  WriteText(theirs, "theirs");
+  ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+  const fs::path mine = folder_ / "vireo.INI.tmpM1ne00";
+  WriteText(mine, "[A]\nx=");
+  store_.WriteInt("A", "x", 2);
+  EXPECT_TRUE(fs::exists(theirs));
+  EXPECT_EQ(ReadText(theirs), "theirs");
+  EXPECT_FALSE(fs::exists(mine));
 }
 
 TEST_F(FileReplaceTest, AFullDiskLeavesTheOldFileWhole) {

@@ -18,4 +18,6 @@ target_compile_definitions(file_replace_tests PRIVATE
                            VIREO_SETTINGS_WRITER="$<TARGET_FILE:settings_writer>")
 add_dependencies(file_replace_tests settings_writer)
 target_link_libraries(file_replace_tests PRIVATE vireo_settings GTest::gtest_main)
+# The tests see each fsync the writer makes.
+target_link_options(file_replace_tests PRIVATE -Wl,--wrap=fsync)
 vireo_discover_tests(file_replace_tests DISCOVERY_TIMEOUT 60)

@@ -239,6 +239,13 @@ TEST(HostSearchIPv6Lab, GroupListsEachMemberOnceAsPingSixSeesThem) {
     }
     EXPECT_EQ(pinged, members) << ping;
   }
+  // No router on the link: nobody is in the all-routers group, and the
+  // total is the members that answered, none, not the echoes planned.
+  const SearchRun nobody = RunFromClient(lan, Rights::kRoot, "ff02::2%eth0", settings);
+  EXPECT_EQ(nobody.result, 0);
+  EXPECT_TRUE(nobody.rows.empty());
+  EXPECT_EQ(nobody.probeTotal, 0);
+
   const SearchRun refused = RunFromClient(lan, Rights::kNone, "ff02::1%eth0", settings);
   EXPECT_EQ(refused.result, 10013);
   EXPECT_TRUE(refused.rows.empty());

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "lab_network.h"
+#include "net/ipv4_address.h"
 #include "support/capable_helper.h"
 #include "support/thread_credentials.h"
 #include "tools/ping_test_support.h"
@@ -95,6 +96,9 @@ TEST(PingIPv6Lab, RowsShowWhatPingSixSeesWithTheSameRights) {
       {"2001:db8:18:9::9", 64, 1, chain.router1Address6, " 64", "ネットワーク到着不可",
        "From " + chain.router1Address6 + " icmp_seq=1 Destination unreachable: No route"},
       {scoped, 64, 2, scoped, " 64", "ＯＫ", "64 bytes from " + scoped + ": icmp_seq=1 ttl=64"},
+      // A mapped address is the IPv4 address it stands for, probed over IPv4.
+      {"::ffff:" + chain.targetAddress, 64, 2, FormatPaddedAddress(ParseDottedAddress(chain.targetAddress)),
+       " 62", "ＯＫ", ""},
   };
   for (const Rights rights : {Rights::kRoot, Rights::kPingGroup, Rights::kHelper}) {
     for (const Case& c : cases) {

@@ -146,6 +146,39 @@ TEST(SubnetPlan, ATypedPrefixOrTheInterfacesNetworkHoldsWhateverTheClass) {
   }
 }
 
+TEST(SubnetPlan, TheInterfacesNetworkIsTheLongestPrefixOnTheChosenLink) {
+  // A /16 listed before the /24 inside it, and a /22 on another link.
+  const std::vector<InterfaceNetwork> networks = {
+      {Ip("198.18.9.1"), Ip("255.255.0.0"), "eth0"},
+      {Ip("198.18.4.1"), Ip("255.255.255.0"), "eth1"},
+      {Ip("198.18.4.2"), Ip("255.255.252.0"), "eth2"},
+      {Ip("10.0.0.1"), Ip("255.0.0.0"), "eth3"},
+  };
+  struct Case {
+    const char* target;
+    const char* chosen;  // the local address chosen; "0.0.0.0" for none
+    const char* mask;    // nullptr: no network
+    const char* name;
+  };
+  const Case cases[] = {
+      {"198.18.4.77", "0.0.0.0", "255.255.255.0", "eth1"},
+      {"198.18.5.77", "0.0.0.0", "255.255.252.0", "eth2"},
+      {"198.18.77.7", "0.0.0.0", "255.255.0.0", "eth0"},
+      {"192.0.2.7", "0.0.0.0", nullptr, ""},
+      {"198.18.4.77", "198.18.9.1", "255.255.0.0", "eth0"},
+      {"198.18.4.77", "198.18.4.2", "255.255.252.0", "eth2"},
+      // A chosen address on another link gives no network to fall back on.
+      {"198.18.4.77", "10.0.0.1", nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    const std::optional<LocalNetwork> network = NetworkHolding(Ip(c.target), Ip(c.chosen), networks);
+    ASSERT_EQ(network.has_value(), c.mask != nullptr) << c.target << " from " << c.chosen;
+    if (!network) continue;
+    EXPECT_EQ(network->mask, Ip(c.mask)) << c.target << " from " << c.chosen;
+    EXPECT_EQ(network->interfaceName, c.name) << c.target << " from " << c.chosen;
+  }
+}
+
 TEST(SubnetPlan, DestinationsAscendFromTheNetworkWhateverHostNamedIt) {
   const uint32_t mask = Ip("255.255.252.0");
   const uint32_t target = Ip("172.16.5.9");
