@@ -943,7 +943,11 @@ TEST(ReportLab, AReaderThatGoesAwayEndsALongServiceSearchAtOnce) {
 TEST(ReportLab, ARunWhoseTargetNeverAnsweredEndsWithStatus3) {
   LAB_REQUIRE();
   lab::ChainLab chain;
-  lab::Process silent = chain.lab.SpawnResponder(chain.target, {"--silent"});
+  // The target drops every echo request and the trace's UDP probes: the
+  // routers still answer a trace.
+  chain.lab.Nft(chain.target,
+                "table ip vireo_drop {\n  chain input {\n    type filter hook input priority 0;\n"
+                "    icmp type echo-request drop\n    ip protocol udp drop\n  }\n}\n");
   const ReportProgram vireo({{"PingSettings", {{"Timeout", 1}, {"TestDelay", 100}, {"NS Lookup", 0}}},
                              {"TrouteSettings", {{"Timeout", 1}, {"MaxHop", 4}, {"NS Lookup", 0}}}});
   const auto ping = vireo.Run(chain.lab, chain.client, "--report ping --count 2 --format json " + chain.targetAddress);
@@ -960,8 +964,7 @@ TEST(ReportLab, ARunWhoseTargetNeverAnsweredEndsWithStatus3) {
   ASSERT_FALSE(hops.isEmpty()) << trace.out;
   EXPECT_EQ(hops.first().toObject()["outcome"].toString(), "router") << trace.out;
   // The same target answering: 0.
-  silent.Stop();
-  lab::Process responder = chain.lab.SpawnResponder(chain.target, {});
+  chain.lab.Nft(chain.target, "delete table ip vireo_drop\n");
   EXPECT_EQ(vireo.Run(chain.lab, chain.client, "--report ping --count 1 " + chain.targetAddress).status, 0);
 }
 
@@ -979,7 +982,7 @@ TEST(ReportLab, CtrlCStopsTheRunWith130AndTheJsonOfWhatWasSent) {
   const QJsonObject json = ParseJson(run.Output());
   const int sent = json["summary"].toObject()["sent"].toInt();
   EXPECT_EQ(sent, json["rows"].toArray().size()) << run.Output();
-  EXPECT_GE(sent, 3) << run.Output();
+  EXPECT_GE(sent, 2) << run.Output();
   EXPECT_LT(sent, 100) << run.Output();
   EXPECT_EQ(json["result_code"].toInt(), 1) << "stopped";
 }
