@@ -632,7 +632,7 @@ TEST(ReportLab, NameLookupListsWhatGetentLists) {
 
   const Rows window = WindowRows(chain.lab, chain.client, vireo.Store(),
                                  {kNameLookup, "target.lab", 0, 0}, -1);
-  const auto text = vireo.Run(chain.lab, chain.client, "--report lookup target.lab");
+  const auto text = vireo.Run(chain.lab, chain.client, "--report lookup --encoding cp932 target.lab");
   Rows windowColumns;
   for (const auto& row : Trimmed(window, 3)) windowColumns.push_back({row[1], row[2]});
   EXPECT_EQ(TextRows(text.out, {20, 0}, -1), windowColumns);
@@ -683,7 +683,7 @@ TEST(ReportLab, ServiceSearchFindsTheOpenPortsNmapFinds) {
   settings.OverrideForReading("PortScanSettings", "StartPort", "18");
   settings.OverrideForReading("PortScanSettings", "EndPort", "26");
   Rows window = WindowRows(chain.lab, chain.client, settings, {kServiceSearch, chain.targetAddress, 0, 0}, -1);
-  const auto text = vireo.Run(chain.lab, chain.client, "--report services --ports 18-26 " + chain.targetAddress);
+  const auto text = vireo.Run(chain.lab, chain.client, "--report services --encoding cp932 --ports 18-26 " + chain.targetAddress);
   Rows ourRows = TextRows(text.out, {7, 20, 48, 0}, -1);
   // Rows come in the order the probes finished.
   std::sort(window.begin(), window.end());
