@@ -186,6 +186,8 @@ bool NeighbourEntry::AnsweredWithin(uint32_t ms) const {
   return (state & kAnsweredStates) != 0 && confirmedAgeMs <= ms;
 }
 
+bool NeighbourEntry::Verifying() const { return (state & (NUD_INCOMPLETE | NUD_DELAY | NUD_PROBE)) != 0; }
+
 LinkTable::LinkTable() = default;
 LinkTable::~LinkTable() { Close(); }
 
@@ -213,6 +215,8 @@ bool LinkTable::Ask(void* request, int (*handle)(const nlmsghdr*, void*), void* 
     if (length < 0) return Fail(errno);
     const int outcome = mnl_cb_run(answer.data(), static_cast<size_t>(length), sequence_, portId_,
                                    handle, data);
+    // The late answer to an earlier request that timed out is passed over.
+    if (outcome < 0 && errno == EPROTO) continue;
     if (outcome < 0) return Fail(errno);
     if (outcome == MNL_CB_STOP) return true;
   }

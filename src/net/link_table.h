@@ -38,6 +38,9 @@ struct NeighbourEntry {
   // The host answered, as the kernel saw it: reachable now, or resolved and
   // confirmed within the last `ms` milliseconds.
   bool AnsweredWithin(uint32_t ms) const;
+  // The kernel is still finding out: resolving, or waiting to check again a
+  // stale entry it has just sent to.
+  bool Verifying() const;
 };
 
 class LinkTable {
