@@ -3,7 +3,9 @@
 #include <charconv>
 #include <string>
 
+#include "net/hardware_address.h"
 #include "net/ipv4_address.h"
+#include "net/vendor_registry.h"
 #include "text/cp932.h"
 #include "ui/mode_record.h"
 #include "workers/result_row.h"
@@ -64,6 +66,7 @@ ExportValue Outcome(int32_t state) {
     case kRowPortOpen: return std::string("open");
     case kRowPortClosed: return std::string("closed");
     case kRowPortError: return std::string("error");
+    case kRowLinkOnly: return std::string("link_only");
   }
   return std::monostate{};
 }
@@ -81,6 +84,16 @@ std::pair<std::string, ExportValue> SplitProtocol(std::string status) {
   return {status, std::monostate{}};
 }
 
+// The maker by the registry itself, in UTF-8 and whole, where the row's
+// column has it in code page 932 and cut to its width.
+ExportValue Maker(const ResultRow& row, int column) {
+  const std::optional<HardwareAddress> address = HardwareAddress::Parse(ColumnText(row, column));
+  if (!address) return std::monostate{};
+  std::optional<std::string> maker = SystemVendorRegistry().Find(*address);
+  if (!maker) return std::monostate{};
+  return std::move(*maker);
+}
+
 ExportValue FieldValue(const ExportField& field, const ResultRow& row) {
   switch (field.kind) {
     case FieldKind::kNumber: return Number(ColumnText(row, field.column));
@@ -93,6 +106,8 @@ ExportValue FieldValue(const ExportField& field, const ResultRow& row) {
     case FieldKind::kProbed:
       if (!row.probed) return std::monostate{};
       return row.probed->ToString();
+    case FieldKind::kHardwareAddress: return TextOrNull(ColumnText(row, field.column));
+    case FieldKind::kMaker: return Maker(row, field.column);
   }
   return std::monostate{};
 }

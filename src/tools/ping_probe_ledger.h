@@ -34,6 +34,8 @@ class ProbeLedger {
   int32_t Oldest() const { return oldest_; }
   bool AllSent() const { return sent_ >= total_; }
   bool AllRetired() const { return oldest_ >= total_; }
+  // When the next request is due, once one was sent.
+  uint32_t NextSendTick() const { return nextSendTick_; }
 
   // The first request goes out at once, every later one an interval after
   // the previous send.

@@ -13,6 +13,9 @@ namespace vireo {
 
 // ProbeReply::type of an entry that stands for a probe that timed out.
 inline constexpr int32_t kTimeoutEntry = -1;
+// ProbeReply::type of an entry for a host that answered the kernel's address
+// resolution (ARP or neighbour solicitation) but not the echo.
+inline constexpr int32_t kLinkAnswerEntry = -2;
 
 struct TimedReply {
   uint32_t receiveTick = 0;  // tick read just before the receive call, or when the timeout was seen

@@ -33,6 +33,14 @@ std::optional<PingRow> FormatPingRow(const TimedReply& entry, const ProbeSlot& s
     return row;
   }
 
+  if (reply.type == kLinkAnswerEntry) {
+    row.state = kRowLinkOnly;
+    row.status = kLinkOnlyText;
+    row.address = FormatPaddedAddress(reply.responder);
+    row.wantsName = display.showNames;
+    return row;
+  }
+
   // A request to a group is answered by its members, each from its own address.
   const bool fromProbed = reply.responder == slot.destination || slot.destination.IsMulticast();
   if (reply.type == kIcmpEchoReply && fromProbed) {

@@ -15,6 +15,11 @@ namespace vireo {
 
 inline constexpr const char* kPingOkText = "ＯＫ";
 inline constexpr const char* kOtherAddressText = "別アドレスから応答";
+// A host present on the link that gave no echo reply (or was never asked).
+inline constexpr const char* kLinkOnlyText = "リンク上に存在 ( エコー応答なし )";
+// The maker column of an address its owner chose (randomised on phones and
+// laptops), which names no maker.
+inline constexpr const char* kLocallyAdministeredText = "ローカル管理アドレス";
 
 struct PingDisplay {
   bool showNames = true;     // look up each answering address
@@ -32,12 +37,15 @@ struct PingRow {
   std::string ttl;      // "%3u"
   std::string status;
   int64_t rttMicroseconds = kNoRoundTrip;  // what `time` shows, in microseconds
+  std::string hardwareAddress = {};  // a host on the link: "00:d0:ef:12:34:56"
+  std::string maker = {};            // its maker's name, or kLocallyAdministeredText
 };
 
 // The "No" column's text of a number: "%5u".
 std::string PingNumberText(int32_t number);
 
 // The row for one queue entry, or nothing when the display flags hide it.
+// A host present only on the link is always shown.
 // `slot` is the slot of the probe the entry answers.
 std::optional<PingRow> FormatPingRow(const TimedReply& entry, const ProbeSlot& slot,
                                      const PingDisplay& display);

@@ -29,6 +29,10 @@ constexpr int32_t kMaxProbes = 65536;
 constexpr int32_t kHostSearchIntervalMs = 100;
 constexpr int kHostSearchTtl = 225;
 
+// The neighbour table counts in clock ticks of 10 ms; an answer in the tick
+// of the send is not to look older than the send.
+constexpr int32_t kNeighbourClockSlackMs = 20;
+
 }  // namespace
 
 PingThread::PingThread(const SettingsStore& settings, std::string target,
@@ -232,11 +236,42 @@ int32_t PingThread::Probe() {
   return result;
 }
 
+void PingThread::AddRunNote(const std::string& text) {
+  runNote_ += (runNote_.empty() ? "" : "  ") + text;
+  Owner()->PostToolStatus(ThreadId(), runNote_);
+}
+
+void PingThread::AddLinkColumns(PingRow& row, const IpAddress& host) {
+  const std::optional<HardwareAddress> hardware = links_.HardwareAddressOf(host);
+  if (!hardware) return;
+  row.hardwareAddress = hardware->ToString();
+  row.maker = MakerText(*hardware);
+}
+
 int32_t PingThread::FormatNextEntry(bool withNames) {
   if (formatted_ >= queue_.Count()) return 0;
-  const TimedReply& entry = queue_.At(formatted_);
-  std::optional<PingRow> row =
-      FormatPingRow(entry, ledger_->Slot(entry.reply.sequence), run_.display);
+  TimedReply entry = queue_.At(formatted_);
+  const ProbeSlot& slot = ledger_->Slot(entry.reply.sequence);
+  if (hostSearch_ && !ipv6Range_.group && entry.reply.type == kTimeoutEntry) {
+    // A host that ignores the echo still answered the kernel's ARP or
+    // neighbour solicitation that went before it.
+    const int32_t since = TicksBetween(slot.sendTick, TickCount()) + kNeighbourClockSlackMs;
+    if (links_.AnsweredWithin(slot.destination, static_cast<uint32_t>(std::max(since, 0)))) {
+      entry.reply.type = kLinkAnswerEntry;
+      entry.reply.responder = slot.destination;
+    }
+  }
+  std::optional<PingRow> row = FormatPingRow(entry, slot, run_.display);
+  if (row && hostSearch_ && !row->address.empty()) AddLinkColumns(*row, entry.reply.responder);
+  if (row && !hostSearch_ && row->state == kRowOk && !linkNoted_) {
+    linkNoted_ = true;
+    PingRow target;
+    AddLinkColumns(target, connectionTarget_);
+    if (!target.hardwareAddress.empty()) {
+      AddRunNote("MACアドレス " + target.hardwareAddress +
+                 (target.maker.empty() ? "" : " ( " + target.maker + " )"));
+    }
+  }
   if (row && ipv6Range_.group && row->state == kRowOk) {
     // Each member once, numbered in the order they first answered.
     if (groupMembers_.insert(entry.reply.responder).second) {
@@ -256,7 +291,8 @@ int32_t PingThread::FormatNextEntry(bool withNames) {
     const std::optional<IpAddress> probed =
         hostSearch_ ? std::optional<IpAddress>(ledger_->Slot(entry.reply.sequence).destination) : std::nullopt;
     if (!PostResultRow(row->state,
-                       {row->number, row->address, name, row->time, row->ttl, row->status},
+                       {row->number, row->address, name, row->time, row->ttl, row->status,
+                        row->hardwareAddress, row->maker},
                        row->rttMicroseconds, probed)) {
       return kResultOutOfMemory;
     }
@@ -267,9 +303,13 @@ int32_t PingThread::FormatNextEntry(bool withNames) {
 
 int32_t PingThread::SendReceive() {
   if (const int32_t code = layer_->Open(ProbeUse::kEcho, BindAddressFor(interface_, Destination(0)))) {
+    if (code == kWsaAccessDenied && SweepableWithoutEcho()) {
+      if (!maskNote_.empty()) AddRunNote(maskNote_);
+      return SweepLink();
+    }
     return code;
   }
-  if (!maskNote_.empty()) Owner()->PostToolStatus(ThreadId(), maskNote_);
+  if (!maskNote_.empty()) AddRunNote(maskNote_);
   SetLamp(kLampSend, true);
   SetLamp(kLampReceive, true);
   const int32_t code = ledger_->Total() > 0 ? SendReceiveLoop() : 0;

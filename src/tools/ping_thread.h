@@ -9,6 +9,7 @@
 #include "net/probe_layer.h"
 #include "settings/settings_store.h"
 #include "tools/ipv6_range.h"
+#include "tools/link_host.h"
 #include "tools/ping_probe_ledger.h"
 #include "tools/ping_reply_queue.h"
 #include "tools/ping_row_format.h"
@@ -58,6 +59,14 @@ class PingThread : public CToolThread {
   // Body of the send/receive thread.
   int32_t SendReceive();
   int32_t SendReceiveLoop();
+  // Without any ICMP right: every address of a directly connected network
+  // made to resolve, the hosts that answered queued as present on the link.
+  bool SweepableWithoutEcho();
+  int32_t SweepLink();
+  // Fills the row's hardware address and maker for a host on the link.
+  void AddLinkColumns(PingRow& row, const IpAddress& host);
+  // Appends to the run's note for the status line and posts it whole.
+  void AddRunNote(const std::string& text);
   IpAddress Destination(int32_t probe) const;
 
   SettingsStore settings_;
@@ -81,6 +90,11 @@ class PingThread : public CToolThread {
   // Made now (a raw socket's identifier is fixed then); opened by the
   // send/receive thread.
   std::unique_ptr<ProbeLayer> layer_;
+
+  // The neighbour table as the controller reads it.
+  LinkHosts links_;
+  bool linkNoted_ = false;  // the connection test's status names the target's hardware address
+  std::string runNote_;
 
   PingReplyQueue queue_;
   std::unique_ptr<ProbeLedger> ledger_;

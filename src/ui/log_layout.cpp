@@ -15,7 +15,7 @@ constexpr std::size_t kPaddedAddressLength = 15;
 
 }  // namespace
 
-LogLayout WidenedForAddresses(const LogLayout& layout, std::span<const ResultRow> rows) {
+LogLayout FittedLogLayout(const LogLayout& layout, std::span<const ResultRow> rows) {
   LogLayout widened = layout;
   for (LogField& field : widened.fields) {
     if (!field.addresses) continue;
@@ -23,7 +23,21 @@ LogLayout WidenedForAddresses(const LogLayout& layout, std::span<const ResultRow
     for (const ResultRow& row : rows) longest = std::max(longest, StoredText(row, field.column).size());
     field.width += static_cast<int>(longest - kPaddedAddressLength);
   }
+  const bool filled = std::any_of(rows.begin(), rows.end(), [&](const ResultRow& row) {
+    return std::any_of(layout.appended.begin(), layout.appended.end(),
+                       [&](const LogField& field) { return !StoredText(row, field.column).empty(); });
+  });
+  if (filled && !widened.fields.empty()) {
+    LogField& last = widened.fields.back();
+    last.width = std::max(last.width, static_cast<int>(ResultRow::kWidths[last.column]));
+    widened.fields.insert(widened.fields.end(), layout.appended.begin(), layout.appended.end());
+  }
+  widened.appended.clear();
   return widened;
+}
+
+LogLayout WidenedForAddresses(const LogLayout& layout, std::span<const ResultRow> rows) {
+  return FittedLogLayout(layout, rows);
 }
 
 const LogLayout* LogLayoutFor(ToolMode mode) {
@@ -69,7 +83,7 @@ std::string FormatLogRow(const LogLayout& layout, const ResultRow& row) {
 std::string FormatLogText(ToolMode mode, std::span<const ResultRow> rows) {
   const LogLayout* modeLayout = LogLayoutFor(mode);
   if (modeLayout == nullptr) return {};
-  const LogLayout layout = WidenedForAddresses(*modeLayout, rows);
+  const LogLayout layout = FittedLogLayout(*modeLayout, rows);
   std::vector<std::string_view> texts;
   for (const LogField& field : layout.fields) texts.push_back(field.header);
   std::string text = FormatLogLine(layout, texts);

@@ -21,6 +21,9 @@ struct LogField {
 
 struct LogLayout {
   std::vector<LogField> fields;
+  // Written after `fields` only when a row fills one of them, so a log
+  // without them reads as it always has.
+  std::vector<LogField> appended = {};
 };
 
 // Null for a value that is no mode.
@@ -33,13 +36,16 @@ std::string FormatLogLine(const LogLayout& layout, std::span<const std::string_v
 // A row's line without its line end.
 std::string FormatLogRow(const LogLayout& layout, const ResultRow& row);
 
-// The layout with its address fields as wide as the rows' longest address
-// needs, as FormatLogText sizes them.
+// The layout the rows are written with: the address fields widened for an
+// address longer than the 15 characters of a padded IPv4 one, keeping the
+// gap an IPv4 address has after it; the appended fields added when a row
+// fills one, the last field before them padded to its column's width.
+LogLayout FittedLogLayout(const LogLayout& layout, std::span<const ResultRow> rows);
+
+// The whole text in the FittedLogLayout of the rows; empty for a value
+// that is no mode.
 LogLayout WidenedForAddresses(const LogLayout& layout, std::span<const ResultRow> rows);
 
-// The whole text; empty for a value that is no mode. Where an address is
-// longer than the 15 characters of a padded IPv4 one, its field widens for
-// the whole text, keeping the gap an IPv4 address has after it.
 std::string FormatLogText(ToolMode mode, std::span<const ResultRow> rows);
 
 // Removes trailing space, tab, LF, VT, FF and CR. The cp932 full-width space

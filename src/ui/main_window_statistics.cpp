@@ -13,6 +13,9 @@ namespace {
 constexpr const char* kPingFormat = "Time ：  Min %dms    Max %dms    Avg %.1fms            Status ：  OK %d    Total %d   ";
 constexpr const char* kPingNoReplyFormat = "Status ：  OK %d    Total %d   ";
 constexpr const char* kServiceFormat = "Status： OK %d    Total %d   ";
+// The host search's hosts present on the link without an echo reply, beside
+// the line when there are any.
+constexpr const char* kLinkOnlyFormat = "Link %d   ";
 
 }  // namespace
 
@@ -33,10 +36,12 @@ long LeadingInteger(const QString& text) {
 
 QString ReplyTimesSummary(const ShownRows& rows, int probeTotal) {
   int ok = 0;
+  int linkOnly = 0;
   long minimum = 0;
   long maximum = 0;
   double sum = 0;
   for (int row = 0; row < rows.count; ++row) {
+    if (rows.state(row) == kRowLinkOnly) ++linkOnly;
     if (rows.state(row) != kRowOk) continue;
     QString time = rows.cell(row, 3);
     const long ms = LeadingInteger(time.remove(QStringLiteral("ms")));
@@ -45,8 +50,10 @@ QString ReplyTimesSummary(const ShownRows& rows, int probeTotal) {
     sum += ms;
     ++ok;
   }
-  if (ok == 0) return QString::asprintf(kPingNoReplyFormat, 0, probeTotal);
-  return QString::asprintf(kPingFormat, int(minimum), int(maximum), sum / ok, ok, probeTotal);
+  QString text = ok == 0 ? QString::asprintf(kPingNoReplyFormat, 0, probeTotal)
+                         : QString::asprintf(kPingFormat, int(minimum), int(maximum), sum / ok, ok, probeTotal);
+  if (linkOnly > 0) text += QString::asprintf(kLinkOnlyFormat, linkOnly);
+  return text;
 }
 
 QString OpenPortsSummary(const ShownRows& rows, int probeTotal) {

@@ -23,23 +23,34 @@ const QString kAddress = QStringLiteral("255.255.255.255");
 const QString kTime = QStringLiteral("99999ms");
 
 // The connection test and the host search show the same rows but for the
-// first column's title.
-std::vector<ListColumn> EchoColumns(const QString& first) {
-  return {{first, kCentre, kRowNumber},
+// first column's title; the host search adds the hardware address and maker
+// of hosts on the link.
+std::vector<ListColumn> EchoColumns(const QString& first, bool linkColumns = false) {
+  std::vector<ListColumn> columns = {{first, kCentre, kRowNumber},
           {QStringLiteral("応答IPアドレス"), kLeft, kAddress, true},
           {QStringLiteral("応答ホスト名"), kLeft, QString()},
           {QStringLiteral("時間"), kRight, kTime},
           {QStringLiteral("TTL"), kRight, QStringLiteral("255")},
           {QStringLiteral("ステータス"), kCentre, QStringLiteral("ネットワーク到着不可")}};
+  if (linkColumns) {
+    columns.push_back({QStringLiteral("MACアドレス"), kLeft, QStringLiteral("00:00:00:00:00:00"), false, true});
+    columns.push_back({QStringLiteral("メーカー"), kLeft, QStringLiteral("Hewlett Packard Enterprise"), false, true});
+  }
+  return columns;
 }
 
-LogLayout EchoLog(const char* first) {
-  return {{{7, first, 0},
-           {20, "IP Address", 1, true},
-           {32, "HostName", 2},
-           {10, "   Time", 3},
-           {8, "TTL", 4},
-           {0, "State", 5}}};
+LogLayout EchoLog(const char* first, bool linkColumns = false) {
+  LogLayout layout{{{7, first, 0},
+                    {20, "IP Address", 1, true},
+                    {32, "HostName", 2},
+                    {10, "   Time", 3},
+                    {8, "TTL", 4},
+                    {0, "State", 5}}};
+  if (linkColumns) {
+    layout.appended = {{20, "MAC Address", ResultRow::kHardwareAddressColumn},
+                       {0, "Vendor", ResultRow::kMakerColumn}};
+  }
+  return layout;
 }
 
 std::vector<ExportField> EchoFields() {
@@ -54,6 +65,8 @@ std::vector<ExportField> EchoFields() {
 std::vector<ExportField> HostSearchFields() {
   std::vector<ExportField> fields = EchoFields();
   fields.insert(fields.begin() + 1, {"target", FieldKind::kProbed});
+  fields.push_back({"mac", FieldKind::kHardwareAddress, ResultRow::kHardwareAddressColumn});
+  fields.push_back({"vendor", FieldKind::kMaker, ResultRow::kHardwareAddressColumn});
   return fields;
 }
 
@@ -95,17 +108,18 @@ const std::array<ModeRecord, 5>& Records() {
           .button = {69, 70, 1025, 140, 145, "host-search"},
           .helpFile = QStringLiteral("host_search.html"),
           .helpKeywords = {"ホスト検索", "Multi Ping", "サブネットマスク", "自動取得",
-                           "ネットワークアドレス", "アドレスマスク要求", "CIDR", "ff02::1"},
+                           "ネットワークアドレス", "アドレスマスク要求", "CIDR", "ff02::1", "MACアドレス",
+                           "メーカー", "ARP", "ieee-data"},
           .interfaceInput = true,
           .maskInput = true,
           .settings = mlt_ping_settings::kKeys,
           .addressFamily = &mlt_ping_settings::kAddressFamily,
-          .columns = EchoColumns(QStringLiteral("HOST")),
+          .columns = EchoColumns(QStringLiteral("HOST"), true),
           .sorted = true,
           .rowMenu = true,
           .byAddress = kCommandHostSearch,
           .byName = std::nullopt,
-          .log = EchoLog(" Host"),
+          .log = EchoLog(" Host", true),
           .summary = ReplyTimesSummary,
           .pingFigures = false,
           .exportFields = HostSearchFields(),

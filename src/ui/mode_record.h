@@ -30,6 +30,7 @@ enum RowCommand : int {
   kCommandLookupAddress = 32743,
   kCommandLookupName = 32744,
   kCommandServiceSearch = 32800,
+  kCommandCopyHardwareAddress = 32801,  // the row's hardware address onto the clipboard
 };
 
 // How an export field is read from a row.
@@ -42,6 +43,8 @@ enum class FieldKind {
   kStatus,         // the column's status without that protocol
   kOutcome,        // the row's state in a word a script can test
   kProbed,         // the address the row's probe went to; null when the row has none
+  kHardwareAddress,  // the column's hardware address, lower-case with colons
+  kMaker,          // the registry's maker of the column's hardware address
 };
 
 struct ExportField {

@@ -21,7 +21,7 @@ std::vector<int> ColumnWidths(const std::vector<ListColumn>& columns, const QFon
     }
     if (i == 0) width += firstExtra;
     widths.push_back(width);
-    used += width;
+    if (!column.beyondEdge) used += width;
   }
   if (rest >= 0) widths[rest] = std::max(widths[rest], widths[rest] + available - used);
   return widths;

@@ -227,7 +227,8 @@ void ResultListView::ShowRowMenu(const QPoint& viewportPos, const QPoint& global
   selectionModel()->select(rowIndex, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 
   const ResultRow& row = model_.ShownRow(hit.row());
-  menuTarget_ = MenuTargetFromRow(StoredText(row, 1), StoredText(row, 2));
+  menuTarget_ = MenuTargetFromRow(StoredText(row, 1), StoredText(row, 2),
+                                  StoredText(row, ResultRow::kHardwareAddressColumn));
   const std::vector<PopupItem> items = BuildRowMenu(mode, running, menuTarget_);
   if (items.empty()) return;
   const int command = popupRunner_(items, globalPos + QPoint(15, 10), this);
@@ -247,13 +248,18 @@ void ResultListView::CopyCurrentRow() {
   const QModelIndex current = currentIndex();
   const LogLayout* layout = LogLayoutFor(window_.CurrentMode());
   if (!current.isValid() || layout == nullptr) return;
-  const std::string line = FormatLogRow(*layout, model_.ShownRow(current.row()));
+  const ResultRow& row = model_.ShownRow(current.row());
+  const std::string line = FormatLogRow(FittedLogLayout(*layout, {&row, 1}), row);
   QGuiApplication::clipboard()->setText(Cp932ToQString(line));
 }
 
 void ResultListView::ExecuteCommand(int command) {
   // The window's mode switch empties this list; work on a copy.
   const RowMenuTarget target = menuTarget_;
+  if (command == kCommandCopyHardwareAddress) {
+    QGuiApplication::clipboard()->setText(Cp932ToQString(target.hardwareAddress));
+    return;
+  }
   ExecuteRowCommand(command, target, window_);
 }
 

@@ -6,15 +6,15 @@
 
 #include "workers/row_state.h"
 
-// The eleven 13 x 13 row images (bitmap 131) and the list cursor (cursor
-// 104), carried by the program as resources (resources/images/, drawn by
-// vireo_draw_images).
+// The twelve 13 x 13 row images (bitmap 131's eleven, then the host
+// search's link-only one) and the list cursor (cursor 104), carried by the
+// program as resources (resources/images/, drawn by vireo_draw_images).
 namespace vireo {
 
 inline constexpr int kRowIconCount = kRowStateCount;
 inline constexpr int kRowIconSize = 13;
 
-// The row's RowState image; a null icon for a number outside 0-10.
+// The row's RowState image; a null icon for a number outside 0-11.
 const QIcon& RowIcon(int state);
 // One image at the given device pixel ratio, transparent around the drawing.
 QPixmap RowIconPixmap(int state, qreal devicePixelRatio = 1.0);

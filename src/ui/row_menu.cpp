@@ -27,8 +27,10 @@ QString ModeCaption(ToolMode mode) {
   return record != nullptr ? record->caption : QString();
 }
 
-RowMenuTarget MenuTargetFromRow(std::string_view column1, std::string_view column2) {
+RowMenuTarget MenuTargetFromRow(std::string_view column1, std::string_view column2,
+                                std::string_view hardwareAddress) {
   RowMenuTarget target;
+  target.hardwareAddress = std::string(hardwareAddress);
   target.address = UnpadAddress(column1);
   target.hostName = std::string(column2);
   if (column2.size() > kMenuNameBytes) {
@@ -51,6 +53,11 @@ std::vector<PopupItem> BuildRowMenu(ToolMode mode, bool running, const RowMenuTa
     if (other.byName && Usable(target.name)) {
       items.push_back({ItemText(other, target.name), *other.byName});
     }
+  }
+  if (!target.hardwareAddress.empty()) {
+    items.push_back({QStringLiteral("MACアドレスをコピー - [ ") + Cp932ToQString(target.hardwareAddress) +
+                         QStringLiteral(" ]"),
+                     kCommandCopyHardwareAddress});
   }
   if (items.empty()) return items;
   items.push_back(PopupItem::Separator());

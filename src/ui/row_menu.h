@@ -19,11 +19,13 @@ struct RowMenuTarget {
   std::string address;   // column 1, the blanks of the padded form removed
   std::string name;      // column 2 as shown in the menu, shortened past 32 bytes
   std::string hostName;  // column 2 whole, for the lookup itself
+  std::string hardwareAddress;  // the host search's column 6, empty off the link
 };
 
 inline constexpr std::size_t kMenuNameBytes = 32;
 
-RowMenuTarget MenuTargetFromRow(std::string_view column1, std::string_view column2);
+RowMenuTarget MenuTargetFromRow(std::string_view column1, std::string_view column2,
+                                std::string_view hardwareAddress = {});
 
 // The menu's items in order, separator and "キャンセル" included; empty when
 // no menu is to be shown (a run is active, a mode whose rows offer none, or

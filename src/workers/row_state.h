@@ -18,8 +18,9 @@ enum RowState : int32_t {
   kRowPortOpen = 8,     // service search: port open
   kRowPortClosed = 9,   // service search: port refused or closed
   kRowPortError = 10,   // service search: error
+  kRowLinkOnly = 11,    // host search: on the link, no answer to the echo
 };
 
-inline constexpr int kRowStateCount = 11;
+inline constexpr int kRowStateCount = 12;
 
 }  // namespace vireo

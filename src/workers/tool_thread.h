@@ -22,7 +22,7 @@
 namespace vireo {
 
 // Texts of one row in UTF-8; PostResultRow converts them to code page 932.
-using RowTexts = std::array<std::string_view, 6>;
+using RowTexts = std::array<std::string_view, ResultRow::kColumnCount>;
 
 // A tool makes at most one row in this many milliseconds, so that the list
 // can follow.

@@ -73,6 +73,11 @@ LogTable ParseLog(Mode mode, const std::string& utf8Text) {
   }
   if (lines.size() < 2 || !lines[1].empty()) throw std::runtime_error("no header and empty line:\n" + utf8Text);
   table.header = lines[0];
+  // Hosts on the link add their hardware address and maker after the state.
+  if (mode == Mode::HostSearch && table.header.find("MAC Address") != std::string::npos) {
+    layout.widths.insert(layout.widths.end(), {36, 20});
+    layout.words.insert(layout.words.end(), {"MAC Address", "Vendor"});
+  }
   // A run with an IPv6 address longer than an IPv4 one widens the address field.
   const size_t usual = HeaderOf(layout).size();
   if (mode != Mode::ServiceSearch && table.header.size() > usual) {

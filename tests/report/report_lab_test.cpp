@@ -314,7 +314,8 @@ TEST(ReportLab, PingRowsMatchTheWindowAndTimesMatchPingAndFping) {
   const Rows window = WindowRows(chain.lab, chain.client, settings,
                                  {kConnectionTest, chain.targetAddress, 0, 0}, 3);
   ASSERT_EQ(window.size(), 3u);
-  EXPECT_EQ(TextRows(text.out, {7, 20, 32, 10, 8, 0}, 3), Trimmed(window, 6));
+  // The hosts on the link carry their hardware address and maker after the state.
+  EXPECT_EQ(Trimmed(TextRows(text.out, {7, 20, 32, 10, 8, 36, 0}, 3), 6), Trimmed(window, 6));
   EXPECT_NE(text.out.find("\r\n\r\nTime \x81\x46  Min "), std::string::npos) << "cp932 summary line";
   EXPECT_NE(text.out.find("Total 3   Loss 0.0%  Jitter "), std::string::npos) << text.out;
 }
@@ -491,6 +492,11 @@ TEST(ReportLab, HostSearchFindsWhatFpingFinds) {
     EXPECT_EQ(record.at("mode"), "hosts");
     EXPECT_EQ(record.at("target"), "198.18.4.0/28");
     EXPECT_EQ(record.at("mask"), "255.255.255.240");
+    if (record.at("address") == "198.18.4.11") {
+      // The silent host answered ARP: present on the link, apart.
+      EXPECT_EQ(record.at("outcome"), "link_only");
+      continue;
+    }
     EXPECT_EQ(record.at("outcome"), "ok");
     EXPECT_GE(std::stoll(record.at("rtt_us")), 0);
     ours.push_back(record.at("address"));

@@ -211,7 +211,18 @@ TEST(RowFields, EachModesRowsSplitIntoValues) {
   };
   const Case cases[] = {
       {kHostSearch, MakeRow(2, {"   10", "198. 18.  4. 10", "h10", "   12ms", "225", "ＯＫ"}, 12000),
-       {number(10), null, text("198.18.4.10"), text("h10"), number(12000), number(225), text("ＯＫ"), text("ok")}},
+       {number(10), null, text("198.18.4.10"), text("h10"), number(12000), number(225), text("ＯＫ"), text("ok"),
+        null, null}},
+      // The maker is the registry's (ieee-data) whole, not the row's cut text.
+      {kHostSearch,
+       MakeRow(2, {"   10", "198. 18.  4. 10", "", "    1ms", "225", "ＯＫ", "00:d0:ef:00:00:10", "IG"}, 1000),
+       {number(10), null, text("198.18.4.10"), null, number(1000), number(225), text("ＯＫ"), text("ok"),
+        text("00:d0:ef:00:00:10"), text("IGT")}},
+      {kHostSearch,
+       MakeRow(11, {"   11", "198. 18.  4. 11", "", "", "", "リンク上に存在 ( エコー応答なし )",
+                    "06:00:00:00:00:11", "ローカル管理アドレス"}),
+       {number(11), null, text("198.18.4.11"), null, null, null, text("リンク上に存在 ( エコー応答なし )"),
+        text("link_only"), text("06:00:00:00:00:11"), null}},
       {kRouteTrace, MakeRow(3, {"    1", "198. 18.  0.  1", "r1", "    0ms", " ( ICMP )"}, 400),
        {number(1), text("198.18.0.1"), text("r1"), number(400), text("ICMP"), null, text("router")}},
       {kRouteTrace, MakeRow(5, {"    3", "198. 18.  2.  2", "", "    2ms", "到着 ( UDP )"}, 2000),

@@ -171,8 +171,18 @@ std::vector<std::vector<std::string>> RecordingWindow::RowTexts() const {
   std::vector<std::vector<std::string>> texts;
   for (const ResultRow& row : rows_) {
     std::vector<std::string> columns;
-    for (int i = 0; i < ResultRow::kColumnCount; ++i) columns.push_back(Cp932ToUtf8(row.Text(i)));
+    for (int i = 0; i < ResultRow::kHardwareAddressColumn; ++i) columns.push_back(Cp932ToUtf8(row.Text(i)));
     texts.push_back(std::move(columns));
+  }
+  return texts;
+}
+
+std::vector<std::vector<std::string>> RecordingWindow::LinkTexts() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::vector<std::string>> texts;
+  for (const ResultRow& row : rows_) {
+    texts.push_back({Cp932ToUtf8(row.Text(ResultRow::kHardwareAddressColumn)),
+                     Cp932ToUtf8(row.Text(ResultRow::kMakerColumn))});
   }
   return texts;
 }

@@ -65,7 +65,10 @@ class RecordingWindow : public ToolWindow {
 
   std::vector<ResultRow> Rows() const;
   // Column texts of every row, converted to UTF-8.
+  // The six texts every mode's rows have, in UTF-8.
   std::vector<std::vector<std::string>> RowTexts() const;
+  // The host search's hardware address and maker of each row.
+  std::vector<std::vector<std::string>> LinkTexts() const;
   std::vector<LampChange> Lamps() const;
   std::vector<std::string> Statuses() const;
   int HostRequests() const;

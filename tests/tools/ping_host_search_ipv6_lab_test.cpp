@@ -18,6 +18,7 @@
 #include "support/thread_credentials.h"
 #include "tools/ping_test_support.h"
 #include "workers/probe_total.h"
+#include "workers/row_state.h"
 
 namespace vireo {
 namespace {
@@ -170,7 +171,13 @@ TEST(HostSearchIPv6Lab, RangeListsWhatFpingSixFindsWithTheSameRights) {
     EXPECT_GE(run.took, std::chrono::milliseconds(15 * 100)) << "sixteen requests 100 ms apart";
     EXPECT_EQ(lan.lab.NftCounters(lan.client, "vireo_sweep6", "ip6"), (std::vector<int>{16, 16}))
         << "one request per address, hop limit 225, no data";
-    ASSERT_EQ(run.rows.size(), 2u);
+    // The silent host answered neighbour solicitation: listed apart.
+    ASSERT_EQ(run.rows.size(), 3u);
+    EXPECT_EQ(run.states[1], kRowLinkOnly);
+    EXPECT_EQ(run.rows[1], (std::vector<std::string>{"    2", "2001:db8:18:4::11", "＜不明＞", "", "",
+                                                     "リンク上に存在 ( エコー応答なし )"}));
+    run.rows.erase(run.rows.begin() + 1);
+    run.states.erase(run.states.begin() + 1);
     const std::vector<std::vector<std::string>> expected = {
         {"    0", "2001:db8:18:4::10", "alpha.lab"},
         {"    2", "2001:db8:18:4::12", "＜不明＞"},
@@ -190,10 +197,15 @@ TEST(HostSearchIPv6Lab, RangeListsWhatFpingSixFindsWithTheSameRights) {
               PeerAlive(lan, rights == Rights::kHelper ? Rights::kRoot : rights, range));
   }
 
-  // Without any right to an ICMP socket, refused as IPv4 is, and as fping is.
-  const SearchRun refused = RunFromClient(lan, Rights::kNone, typed, settings);
-  EXPECT_EQ(refused.result, 10013);
-  EXPECT_TRUE(refused.rows.empty());
+  // Without any right to an ICMP socket, which stops ping, the range on the
+  // client's own link is swept by neighbour discovery: every host is there.
+  const SearchRun linkOnly = RunFromClient(lan, Rights::kNone, typed, settings);
+  EXPECT_EQ(linkOnly.result, 0);
+  ASSERT_EQ(linkOnly.rows.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(linkOnly.states[i], kRowLinkOnly);
+    EXPECT_EQ(linkOnly.rows[i][1], lan.hostAddresses6[i]);
+  }
   EXPECT_TRUE(PeerAlive(lan, Rights::kNone, range).empty());
 }
 

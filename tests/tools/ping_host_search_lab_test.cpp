@@ -16,6 +16,7 @@
 #include "tools/subnet_plan.h"
 #include "tools/ping_test_support.h"
 #include "workers/probe_total.h"
+#include "workers/row_state.h"
 
 namespace vireo {
 namespace {
@@ -84,9 +85,15 @@ TEST(HostSearchLab, SweepOfA24ListsExactlyTheHostsFpingFindsAlive) {
   EXPECT_EQ(lan.lab.NftCounters(lan.client, "vireo_sweep"), (std::vector<int>{254, 254}))
       << "one request per host, TTL 225, no data\n"
       << lan.lab.Output(lan.client, "nft list table ip vireo_sweep");
-  const auto rows = window.Rows();
-  const auto texts = window.RowTexts();
-  ASSERT_EQ(texts.size(), alive.size());
+  auto rows = window.Rows();
+  auto texts = window.RowTexts();
+  // The silent host answered ARP: listed apart from the hosts that answer.
+  ASSERT_EQ(texts.size(), alive.size() + 1);
+  EXPECT_EQ(rows[2].state, kRowLinkOnly);
+  EXPECT_EQ(texts[2], (std::vector<std::string>{Number(11), Padded("198.18.4.11"), "", "", "",
+                                                "リンク上に存在 ( エコー応答なし )"}));
+  rows.erase(rows.begin() + 2);
+  texts.erase(texts.begin() + 2);
   for (std::size_t i = 0; i < alive.size(); ++i) {
     EXPECT_EQ(rows[i].state, 2);
     const int lastOctet = std::stoi(alive[i].substr(alive[i].rfind('.') + 1));

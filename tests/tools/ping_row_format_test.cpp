@@ -28,6 +28,11 @@ TimedReply Timeout(uint16_t sequence) {
   return entry;
 }
 
+TimedReply OnLinkOnly(const char* host, uint16_t sequence) {
+  TimedReply entry = Answer(kLinkAnswerEntry, 0, host, sequence, 0, 99999);
+  return entry;
+}
+
 TEST(PingRowFormat, EachKindOfEntryGivesItsRow) {
   const ProbeSlot slot{Ip("198.18.2.2"), 1000};
   const PingDisplay all{};
@@ -48,6 +53,8 @@ TEST(PingRowFormat, EachKindOfEntryGivesItsRow) {
       {"parameter problem", Answer(12, 0, "10.0.0.1", 0, 7, 1000),
        {1, "    1", " 10.  0.  0.  1", true, "    0ms", "  7", "ＩＰヘッダに問題"}},
       {"timeout", Timeout(4), {0, "    5", "", false, "", "", "タイムアウト"}},
+      {"present on the link, no echo reply", OnLinkOnly("198.18.2.2", 4),
+       {11, "    5", "198. 18.  2.  2", true, "", "", "リンク上に存在 ( エコー応答なし )"}},
   };
   for (const Case& c : cases) {
     const std::optional<PingRow> row = FormatPingRow(c.entry, slot, all);
@@ -82,6 +89,9 @@ TEST(PingRowFormat, DisplayFlagsHideRowsButNeverAnOkRow) {
   EXPECT_FALSE(FormatPingRow(other, slot, quiet).has_value());
   EXPECT_FALSE(FormatPingRow(error, slot, quiet).has_value());
   EXPECT_FALSE(FormatPingRow(silent, slot, quiet).has_value());
+  // A host present on the link is shown like an answered one.
+  ASSERT_TRUE(FormatPingRow(OnLinkOnly("198.18.4.10", 0), slot, quiet).has_value());
+  EXPECT_EQ(FormatPingRow(OnLinkOnly("198.18.4.10", 0), slot, quiet)->state, kRowLinkOnly);
 }
 
 TEST(PingRowFormat, ErrorTypeWithoutTextStillShowsAnEmptyStatus) {

@@ -117,7 +117,7 @@ TEST_F(ImageResourcesTest, ElevenDistinctRowIconsOfThirteenPixelsAtBothDensities
   }
   // A row state outside the image list shows no icon.
   EXPECT_TRUE(RowIcon(-1).isNull());
-  EXPECT_TRUE(RowIcon(11).isNull());
+  EXPECT_TRUE(RowIcon(kRowIconCount).isNull());
 }
 
 TEST_F(ImageResourcesTest, ListCursorAndProgramIcon) {

@@ -59,6 +59,18 @@ TEST(LogLayoutTest, EachModesTextByteForByte) {
        {MakeRow(2, {"10", " 10.  0.  0. 10", "", "    1ms", "64", "ＯＫ"})},
        Lines({" Host  IP Address          HostName                           Time   TTL     State",
               "10      10.  0.  0. 10                                         1ms   64      ＯＫ"})},
+      {"host search on the link: hardware address and maker after the state", kHostSearch,
+       {MakeRow(2, {"10", " 10.  0.  0. 10", "", "    1ms", "64", "ＯＫ", "00:d0:ef:00:00:10", "IGT"}),
+        MakeRow(11, {"11", " 10.  0.  0. 11", "", "", "", "リンク上に存在 ( エコー応答なし )",
+                     "06:00:00:00:00:11", "ローカル管理アドレス"}),
+        MakeRow(2, {"12", " 10.  0.  0. 12", "", "    1ms", "64", "ＯＫ"})},
+       Lines({" Host  IP Address          HostName                           Time   TTL     State"
+              "                               MAC Address         Vendor",
+              "10      10.  0.  0. 10                                         1ms   64      ＯＫ"
+              "                                00:d0:ef:00:00:10   IGT",
+              "11      10.  0.  0. 11                                                       "
+              "リンク上に存在 ( エコー応答なし )   06:00:00:00:00:11   ローカル管理アドレス",
+              "12      10.  0.  0. 12                                         1ms   64      ＯＫ"})},
       {"route trace", kRouteTrace,
        {MakeRow(3, {"1", "198. 18.  0.  1", "router.lab", "    3ms", "時間超過"}),
         MakeRow(5, {"2", "198. 18.  1.  2", "", "    4ms", "到着"})},

@@ -120,6 +120,18 @@ TEST(RunStatistics, WithoutAnOkRowOnlyTheCountsAreShown) {
             QString::fromUtf8("Status ：  OK 0    Total 4   "));
 }
 
+TEST(RunStatistics, HostsOnlyOnTheLinkAreCountedApartFromTheOkOnes) {
+  const ShownRows rows = Rows({{kRowOk, {"1", "", "", "    4ms", "", "ＯＫ"}},
+                               {kRowLinkOnly, {"2", "", "", "", "", "リンク上に存在 ( エコー応答なし )"}},
+                               {kRowLinkOnly, {"3", "", "", "", "", "リンク上に存在 ( エコー応答なし )"}}});
+  EXPECT_EQ(RunStatisticsText(kHostSearch, rows, 14),
+            QString::fromUtf8("Time ：  Min 4ms    Max 4ms    Avg 4.0ms            "
+                              "Status ：  OK 1    Total 14   Link 2   "));
+  const ShownRows linkOnly = Rows({{kRowLinkOnly, {"2", "", "", "", "", ""}}});
+  EXPECT_EQ(RunStatisticsText(kHostSearch, linkOnly, 14),
+            QString::fromUtf8("Status ：  OK 0    Total 14   Link 1   "));
+}
+
 TEST(RunStatistics, ServiceSearchCountsOpenPorts) {
   const ShownRows rows = Rows({{kRowPortOpen, {"21", "ftp", "", "TCP 接続可", "", ""}},
                                {kRowPortClosed, {"22", "ssh", "", "TCP 接続拒否", "", ""}},

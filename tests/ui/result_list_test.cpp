@@ -195,12 +195,14 @@ TEST_F(ResultListTest, EachModeShowsItsColumnsAndOnlyTheTextsItFills) {
   const Qt::Alignment r = Qt::AlignRight | Qt::AlignVCenter;
   const ModeColumns cases[] = {
       {kConnectionTest, {"No", "応答IPアドレス", "応答ホスト名", "時間", "TTL", "ステータス"}, {c, l, l, r, r, c}},
-      {kHostSearch, {"HOST", "応答IPアドレス", "応答ホスト名", "時間", "TTL", "ステータス"}, {c, l, l, r, r, c}},
+      {kHostSearch,
+       {"HOST", "応答IPアドレス", "応答ホスト名", "時間", "TTL", "ステータス", "MACアドレス", "メーカー"},
+       {c, l, l, r, r, c, l, l}},
       {kRouteTrace, {"HOP", "ノードIPアドレス", "ルーター・ゲートウェイ名", "時間", "ステータス"}, {c, l, l, r, c}},
       {kNameLookup, {"", "IPアドレスリスト", "ホスト名リスト"}, {c, l, c}},
       {kServiceSearch, {"Port No.", "サービス名", "サービス情報", "ステータス"}, {c, l, l, c}},
   };
-  const ResultRow full = MakeRow(3, {"t0", "t1", "t2", "t3", "t4", "t5"});
+  const ResultRow full = MakeRow(3, {"t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7"});
   for (const ModeColumns& expected : cases) {
     SCOPED_TRACE(expected.mode);
     SwitchTo(expected.mode);

@@ -60,6 +60,18 @@ TEST(RowMenuTest, UnknownAddressLeavesOnlyTheNameLookup) {
   EXPECT_EQ(BuildRowMenu(kHostSearch, false, MenuTargetFromRow(" 10.  0.  0.  1", Cp("＜不明＞"))).size(), 6u);
 }
 
+TEST(RowMenuTest, AHostOnTheLinkOffersItsHardwareAddressToCopy) {
+  const RowMenuTarget target = MenuTargetFromRow("192.168.  1. 10", "", "00:d0:ef:00:00:10");
+  EXPECT_EQ(BuildRowMenu(kHostSearch, false, target),
+            (Items{{"接続テスト - [ 192.168.1.10 ]", kCommandConnectionTest},
+                   {"ルート調査 - [ 192.168.1.10 ]", kCommandRouteTrace},
+                   {"ネーム参照 - [ 192.168.1.10 ]", kCommandLookupAddress},
+                   {"サービス検索 - [ 192.168.1.10 ]", kCommandServiceSearch},
+                   {"MACアドレスをコピー - [ 00:d0:ef:00:00:10 ]", kCommandCopyHardwareAddress},
+                   kSeparator,
+                   kCancel}));
+}
+
 TEST(RowMenuTest, AddressUnpaddingOnlyForTheFifteenCharacterForm) {
   EXPECT_EQ(MenuTargetFromRow(" 10.  0.  0.  1", "").address, "10.0.0.1");
   EXPECT_EQ(MenuTargetFromRow("10. 0. 0. 1", "").address, "10. 0. 0. 1");

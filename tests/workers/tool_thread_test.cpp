@@ -71,8 +71,8 @@ TEST(ToolThread, EveryColumnKeepsItsWidthLessOneByte) {
   const std::string ascii(100, 'x');
   RecordingWindow window;
   RunToEnd(window, [&](ScriptedTool& tool) {
-    tool.PostResultRow(1, {ascii, ascii, ascii, ascii, ascii, ascii});
-    tool.PostResultRow(1, {wide, wide, wide, wide, wide, wide});
+    tool.PostResultRow(1, {ascii, ascii, ascii, ascii, ascii, ascii, ascii, ascii});
+    tool.PostResultRow(1, {wide, wide, wide, wide, wide, wide, wide, wide});
     return 0;
   });
   const auto rows = window.Rows();

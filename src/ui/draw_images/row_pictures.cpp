@@ -142,6 +142,15 @@ void DrawRowIcon(QPainter& p, int state) {
     case 8: OpenDoor(p); break;
     case 9: ClosedDoor(p); break;
     case 10: QuestionMark(p); break;
+    case 11:
+      // the answered ring in green, with the host's dot inside: there, though silent to the echo
+      p.setPen(QPen(kGreen, 2.2));
+      p.setBrush(Qt::NoBrush);
+      p.drawEllipse(QPointF(6.5, 6.5), 4.6, 4.6);
+      p.setPen(Qt::NoPen);
+      p.setBrush(kDarkGreen);
+      p.drawEllipse(QPointF(6.5, 6.5), 1.5, 1.5);
+      break;
     default: break;
   }
 }

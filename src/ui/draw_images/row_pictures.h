@@ -4,14 +4,14 @@
 
 #include "workers/row_state.h"
 
-// The result list's pictures as the drawing program makes them: the eleven
+// The result list's pictures as the drawing program makes them: the twelve
 // row images and the list cursor.
 namespace vireo::drawing {
 
 inline constexpr int kRowPictureCount = kRowStateCount;
 inline constexpr int kRowPictureSide = 13;
 
-// The eleven 13 x 13 row images side by side, in RowState order, on a
+// The twelve 13 x 13 row images side by side, in RowState order, on a
 // transparent ground.
 QImage RowPictureStrip(qreal devicePixelRatio);
 
