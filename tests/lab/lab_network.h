@@ -245,9 +245,10 @@ struct ChainLab {
 // A client and `hostCount` hosts on one LAN 198.18.4.0/24 (a bridge in its
 // own namespace): client .1, hosts .10, .11, ... Each has eth0. In IPv6 the
 // LAN is 2001:db8:18:4::/64: client ::1, hosts ::10, ::11, ... (the same
-// digits, read as hex).
+// digits, read as hex). A longer IPv4 prefix (up to /28) makes the LAN the
+// client's network smaller, for a sweep of its whole network.
 struct LanLab {
-  explicit LanLab(int hostCount = 3);
+  explicit LanLab(int hostCount = 3, int ipv4PrefixLength = 24);
 
   Lab lab;
   std::string client;

@@ -44,9 +44,11 @@ ChainLab::ChainLab() {
   }
 }
 
-LanLab::LanLab(int hostCount) {
-  if (hostCount < 0 || hostCount > 245) {
-    throw std::invalid_argument("LanLab holds 0 to 245 hosts (198.18.4.10 to .254)");
+LanLab::LanLab(int hostCount, int ipv4PrefixLength) : prefixLength(ipv4PrefixLength) {
+  if (prefixLength < 24 || prefixLength > 28) throw std::invalid_argument("LanLab's prefix is /24 to /28");
+  const int room = (1 << (32 - prefixLength)) - 11;  // .10 up to the one below the broadcast
+  if (hostCount < 0 || hostCount > room) {
+    throw std::invalid_argument("LanLab holds 0 to " + std::to_string(room) + " hosts from 198.18.4.10");
   }
   client = lab.AddHost("client");
   std::vector<std::pair<std::string, std::string>> members = {

@@ -165,19 +165,20 @@ TEST(HostSearchIPv6Lab, RangeListsWhatFpingSixFindsWithTheSameRights) {
     SCOPED_TRACE(std::string(RightsName(rights)) + " " + target);
     CountEchoRequests(lan.lab, lan.client,
                       "ip6 daddr 2001:db8:18:4::10-2001:db8:18:4::1f ip6 hoplimit 225 ip6 length 8");
-    const SearchRun run = RunFromClient(lan, rights, target, settings, true);
+    SearchRun run = RunFromClient(lan, rights, target, settings, true);
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(run.probeTotal, 16);
     EXPECT_GE(run.took, std::chrono::milliseconds(15 * 100)) << "sixteen requests 100 ms apart";
     EXPECT_EQ(lan.lab.NftCounters(lan.client, "vireo_sweep6", "ip6"), (std::vector<int>{16, 16}))
         << "one request per address, hop limit 225, no data";
-    // The silent host answered neighbour solicitation: listed apart.
+    // The silent host answered neighbour solicitation: listed apart, once
+    // its time is up.
     ASSERT_EQ(run.rows.size(), 3u);
-    EXPECT_EQ(run.states[1], kRowLinkOnly);
-    EXPECT_EQ(run.rows[1], (std::vector<std::string>{"    2", "2001:db8:18:4::11", "＜不明＞", "", "",
-                                                     "リンク上に存在 ( エコー応答なし )"}));
-    run.rows.erase(run.rows.begin() + 1);
-    run.states.erase(run.states.begin() + 1);
+    EXPECT_EQ(run.states.back(), kRowLinkOnly);
+    EXPECT_EQ(run.rows.back(), (std::vector<std::string>{"    2", "2001:db8:18:4::11", "＜不明＞", "", "",
+                                                         "リンク上に存在 ( エコー応答なし )"}));
+    run.rows.pop_back();
+    run.states.pop_back();
     const std::vector<std::vector<std::string>> expected = {
         {"    0", "2001:db8:18:4::10", "alpha.lab"},
         {"    2", "2001:db8:18:4::12", "＜不明＞"},

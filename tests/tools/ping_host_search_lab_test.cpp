@@ -87,13 +87,14 @@ TEST(HostSearchLab, SweepOfA24ListsExactlyTheHostsFpingFindsAlive) {
       << lan.lab.Output(lan.client, "nft list table ip vireo_sweep");
   auto rows = window.Rows();
   auto texts = window.RowTexts();
-  // The silent host answered ARP: listed apart from the hosts that answer.
+  // The silent host answered ARP: listed apart from the hosts that answer,
+  // once its time is up.
   ASSERT_EQ(texts.size(), alive.size() + 1);
-  EXPECT_EQ(rows[2].state, kRowLinkOnly);
-  EXPECT_EQ(texts[2], (std::vector<std::string>{Number(11), Padded("198.18.4.11"), "", "", "",
-                                                "リンク上に存在 ( エコー応答なし )"}));
-  rows.erase(rows.begin() + 2);
-  texts.erase(texts.begin() + 2);
+  EXPECT_EQ(rows.back().state, kRowLinkOnly);
+  EXPECT_EQ(texts.back(), (std::vector<std::string>{Number(11), Padded("198.18.4.11"), "", "", "",
+                                                    "リンク上に存在 ( エコー応答なし )"}));
+  rows.pop_back();
+  texts.pop_back();
   for (std::size_t i = 0; i < alive.size(); ++i) {
     EXPECT_EQ(rows[i].state, 2);
     const int lastOctet = std::stoi(alive[i].substr(alive[i].rfind('.') + 1));

@@ -22,6 +22,7 @@ if(TARGET vireo_lab)
     ${CMAKE_CURRENT_LIST_DIR}/ping_host_search_lab_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ping_ipv6_lab_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ping_host_search_ipv6_lab_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ping_link_lab_test.cpp
   )
   target_include_directories(ping_lab_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(ping_lab_tests PRIVATE vireo_ping vireo_lab vireo_test_support

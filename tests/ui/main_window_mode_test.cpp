@@ -17,6 +17,7 @@
 #include "main_window_fixture.h"
 #include "ui/help_host.h"
 #include "ui/main_interface_combo.h"
+#include "ui/mode_record.h"
 #include "ui/result_list_view.h"
 #include "ui/version.h"
 
@@ -79,7 +80,7 @@ TEST_F(MainWindowTest, SwitchingModesRedressesTheWindow) {
     const char* firstHeader;
     bool interfaceEnabled;
   } cases[] = {
-      {kHostSearch, "Vireo - ホスト検索", 6, "HOST", true},
+      {kHostSearch, "Vireo - ホスト検索", 8, "HOST", true},
       {kRouteTrace, "Vireo - ルート調査", 5, "HOP", true},
       {kNameLookup, "Vireo - ネーム参照", 3, "", false},
       {kServiceSearch, "Vireo - サービス検索", 4, "Port No.", true},
@@ -88,7 +89,8 @@ TEST_F(MainWindowTest, SwitchingModesRedressesTheWindow) {
   CVireoDlg& window = Window();
   ResultListView& list = *window.ResultList();
   // The columns fill the list beside a vertical scroll bar, with no
-  // horizontal one, at the template size.
+  // horizontal one, at the template size; the host search's hardware address
+  // and maker lie past its right edge.
   const int available =
       list.width() - 2 * list.frameWidth() - list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list);
   for (const auto& c : cases) {
@@ -100,7 +102,9 @@ TEST_F(MainWindowTest, SwitchingModesRedressesTheWindow) {
     EXPECT_EQ(window.ResultList()->Model().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
               QString::fromUtf8(c.firstHeader));
     int total = 0;
-    for (int i = 0; i < c.columns; ++i) total += list.columnWidth(i);
+    for (int i = 0; i < c.columns; ++i) {
+      if (!RecordOf(c.mode).columns[i].beyondEdge) total += list.columnWidth(i);
+    }
     EXPECT_EQ(total, available);
     EXPECT_EQ(Control(CVireoDlg::kInterfaceCombo)->isEnabled(), c.interfaceEnabled);
     EXPECT_EQ(Control(CVireoDlg::kSettingsButton)->isEnabled(), c.interfaceEnabled);
