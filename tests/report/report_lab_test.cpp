@@ -314,8 +314,7 @@ TEST(ReportLab, PingRowsMatchTheWindowAndTimesMatchPingAndFping) {
   const Rows window = WindowRows(chain.lab, chain.client, settings,
                                  {kConnectionTest, chain.targetAddress, 0, 0}, 3);
   ASSERT_EQ(window.size(), 3u);
-  // The hosts on the link carry their hardware address and maker after the state.
-  EXPECT_EQ(Trimmed(TextRows(text.out, {7, 20, 32, 10, 8, 36, 0}, 3), 6), Trimmed(window, 6));
+  EXPECT_EQ(TextRows(text.out, {7, 20, 32, 10, 8, 0}, 3), Trimmed(window, 6));
   EXPECT_NE(text.out.find("\r\n\r\nTime \x81\x46  Min "), std::string::npos) << "cp932 summary line";
   EXPECT_NE(text.out.find("Total 3   Loss 0.0%  Jitter "), std::string::npos) << text.out;
 }
@@ -510,7 +509,8 @@ TEST(ReportLab, HostSearchFindsWhatFpingFinds) {
   const Rows window = WindowRows(lan.lab, lan.client, vireo.Store(),
                                  {kHostSearch, "198.18.4.0", 0, inet_addr("255.255.255.240")}, 3);
   const auto text = vireo.Run(lan.lab, lan.client, "--report hosts --encoding cp932 198.18.4.0/255.255.255.240");
-  EXPECT_EQ(TextRows(text.out, {7, 20, 32, 10, 8, 0}, 3), Trimmed(window, 6));
+  // The hosts on the link carry their hardware address and maker after the state.
+  EXPECT_EQ(Trimmed(TextRows(text.out, {7, 20, 32, 10, 8, 36, 0}, 3), 6), Trimmed(window, 6));
 }
 
 TEST(ReportLab, IPv6HostSearchSweepsARangeListsAGroupAndRefusesA64) {
@@ -542,7 +542,7 @@ TEST(ReportLab, IPv6HostSearchSweepsARangeListsAGroupAndRefusesA64) {
                                  {kHostSearch, "2001:db8:18:4::12/126", 0, 0}, 3);
   const auto text = vireo.Run(lan.lab, lan.client, "--report hosts --encoding cp932 2001:db8:18:4::10/126");
   ASSERT_EQ(text.status, 0) << text.err;
-  EXPECT_EQ(TextRows(text.out, {7, 17 + 5, 32, 10, 8, 0}, 3), Trimmed(window, 6)) << text.out;
+  EXPECT_EQ(Trimmed(TextRows(text.out, {7, 17 + 5, 32, 10, 8, 36, 0}, 3), 6), Trimmed(window, 6)) << text.out;
   EXPECT_NE(text.out.find("Total 4"), std::string::npos) << text.out;
 
   // The all-nodes group on the client's link: every host once, the client too.

@@ -416,6 +416,19 @@ TEST_F(RowMenuOnListTest, CtrlCCopiesTheCurrentRowAsItsLogLine) {
             "    2  192.168.  1. 10     second&co.example                   3ms    64     ＯＫ");
 }
 
+TEST_F(RowMenuOnListTest, AHostOnTheLinkHandsItsHardwareAddressToTheClipboard) {
+  SwitchTo(kHostSearch);
+  list.AppendRow(MakeRow(2, {"   10", "198. 18.  4. 10", "", "    1ms", " 64", "ＯＫ", "00:d0:ef:00:00:10", "IGT"}),
+                 kHostSearch);
+  QApplication::clipboard()->setText("before");
+  choice = kCommandCopyHardwareAddress;
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, RowPoint(0, 1));
+  ASSERT_EQ(menus, 1);
+  EXPECT_EQ(shownItems[shownItems.size() - 3].text, "MACアドレスをコピー - [ 00:d0:ef:00:00:10 ]");
+  EXPECT_EQ(QApplication::clipboard()->text(), "00:d0:ef:00:00:10");
+  EXPECT_TRUE(window.calls.empty()) << "no other mode started";
+}
+
 TEST(PopupMenuTest, AnAmpersandInAnItemIsShownAsItselfNotAsAnAccelerator) {
   QString shown;
   QTimer::singleShot(0, [&] {
