@@ -212,7 +212,12 @@ std::string FormatCsvHeader(const RunRecord& run, std::string_view lineEnd) {
   std::vector<std::string> header;
   for (const NamedValue& value : RunValues(run)) header.push_back(CsvText(value.name));
   for (const NamedValue& value : run.settings) header.push_back(CsvText(value.name));
-  for (std::string_view name : RowFieldNames(run.mode)) header.push_back(CsvText(name));
+  // As FormatRunCsv names them: a row's field of a run value's name gets "row_".
+  const std::vector<NamedValue> own = RunValues(run);
+  for (std::string_view name : RowFieldNames(run.mode)) {
+    const bool shared = std::any_of(own.begin(), own.end(), [&](const NamedValue& v) { return v.name == name; });
+    header.push_back(CsvText(shared ? "row_" + std::string(name) : std::string(name)));
+  }
   for (const NamedValue& value : SummaryValues(run, {}, false)) header.push_back(CsvText(value.name));
   std::string csv;
   AppendCsvRecord(csv, header, lineEnd);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "report/report_test_rows.h"
+#include "report/run_export.h"
 #include "text/cp932.h"
 
 namespace vireo {
@@ -122,6 +123,15 @@ TEST_F(ReportOutputTest, CsvHeaderComesFirstThenEachRecordWithTheFiguresSoFar) {
   output.End(run_);
   const std::string last = pipe_.Take();
   EXPECT_NE(last.find(",3,2,33.333,"), std::string::npos) << "one of three lost: " << last;
+}
+
+TEST_F(ReportOutputTest, TheStreamedCsvHeaderIsTheSavedOnes) {
+  for (ToolMode mode : {kConnectionTest, kHostSearch, kRouteTrace, kNameLookup, kServiceSearch}) {
+    run_.mode = mode;
+    Upto(1);
+    const std::string saved = FormatRunCsv(run_);
+    EXPECT_EQ(FormatCsvHeader(run_, "\r\n"), saved.substr(0, saved.find("\r\n") + 2)) << mode;
+  }
 }
 
 TEST_F(ReportOutputTest, JsonIsOneDocumentAtTheEnd) {
