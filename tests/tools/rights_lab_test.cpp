@@ -197,13 +197,20 @@ TEST_F(RightsLab, ConnectionTestAndHostSearchNeedAnIcmpSocketAndGiveRootsRows) {
   EXPECT_EQ(helperAsked.result, 0);
   EXPECT_EQ(helperAsked.rows, rootAsked.rows);
   EXPECT_TRUE(responder.WaitForOutput("request 2: mask")) << responder.Output();
-  // On the client's own link the interface's mask stands in for the reply;
-  // a run that then cannot send its echoes claims no mask on the status line.
+  // Off the client's own link, a run that cannot send its echoes claims no
+  // mask on the status line.
+  const ToolRun elsewhere = RunTool(Rights::kNone, askMask);
+  EXPECT_EQ(elsewhere.result, 10013);
+  EXPECT_TRUE(elsewhere.statuses.empty()) << elsewhere.statuses.front();
+  // On its own link the interface's mask stands in for the reply, and the
+  // neighbour table finds the hosts without any ICMP right.
   const ToolRun ownLink = RunTool(Rights::kNone, [&] {
     return new PingThread(settings.Store(), chain_->router1Address, 0, 1, 0);
   });
-  EXPECT_EQ(ownLink.result, 10013);
-  EXPECT_TRUE(ownLink.statuses.empty()) << ownLink.statuses.front();
+  EXPECT_EQ(ownLink.result, 0);
+  EXPECT_FALSE(ownLink.rows.empty());
+  ASSERT_FALSE(ownLink.statuses.empty());
+  EXPECT_EQ(ownLink.statuses.front().rfind("サブネットマスク ", 0), 0u) << ownLink.statuses.front();
 }
 
 TEST_F(RightsLab, RouteTraceGivesTheSameHopsAndWithoutIcmpGoesByUdpAlone) {
