@@ -758,7 +758,8 @@ TEST(LanDesktop, IPv6HostSearchSweepsARangeAndListsTheLinksGroup) {
   const std::vector<std::string> alive =
       Lines(lan.lab.Output(lan.client, "fping -6 -a -q -r 0 -t 500" + fpingArgs + "; true"));
   ASSERT_EQ(alive, (std::vector<std::string>(lan.hostAddresses6.begin(), lan.hostAddresses6.end())));
-  EXPECT_EQ(Column(log.rows, 0), (std::vector<std::string>{"1", "2", "3"})) << Dump(log);
+  // HOST is the address's offset in the range, as in IPv4.
+  EXPECT_EQ(Column(log.rows, 0), (std::vector<std::string>{"0", "1", "2"})) << Dump(log);
   EXPECT_EQ(Column(log.rows, 1), alive) << Dump(log);
   EXPECT_EQ(Column(log.rows, 2), (std::vector<std::string>{"lan0.vireo.lab", "lan1.vireo.lab", "lan2.vireo.lab"}))
       << Dump(log);

@@ -175,7 +175,7 @@ TEST(HostSearchIPv6Lab, RangeListsWhatFpingSixFindsWithTheSameRights) {
     // its time is up.
     ASSERT_EQ(run.rows.size(), 3u);
     EXPECT_EQ(run.states.back(), kRowLinkOnly);
-    EXPECT_EQ(run.rows.back(), (std::vector<std::string>{"    2", "2001:db8:18:4::11", "＜不明＞", "", "",
+    EXPECT_EQ(run.rows.back(), (std::vector<std::string>{"    1", "2001:db8:18:4::11", "＜不明＞", "", "",
                                                          "リンク上に存在 ( エコー応答なし )"}));
     run.rows.pop_back();
     run.states.pop_back();
