@@ -1,12 +1,8 @@
 # vireo-probe, the small program that alone holds CAP_NET_RAW: no Qt, only
 # the probe layer's kernel part, libcap and the C library. The protocol it
-# speaks is a library of its own that the probe layer also links.
+# speaks (vireo_probe_protocol) lives with the probe layer, which also links it.
 find_path(LIBCAP_INCLUDE_DIR sys/capability.h REQUIRED)
 find_library(LIBCAP_LIBRARY cap REQUIRED)
-
-add_library(vireo_probe_protocol STATIC ${CMAKE_CURRENT_LIST_DIR}/probe_protocol.cpp)
-target_include_directories(vireo_probe_protocol PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(vireo_probe_protocol PUBLIC vireo_probe_kernel)
 
 add_library(vireo_probe_helper STATIC ${CMAKE_CURRENT_LIST_DIR}/probe_helper.cpp)
 target_link_libraries(vireo_probe_helper PUBLIC vireo_probe_protocol vireo_probe_kernel)

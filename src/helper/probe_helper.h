@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "helper/probe_protocol.h"
+#include "net/probe_protocol.h"
 #include "net/icmp6_socket.h"
 #include "net/probe_socket.h"
 #include "net/round_trip.h"

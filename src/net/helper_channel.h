@@ -6,7 +6,7 @@
 #include <deque>
 #include <string>
 
-#include "helper/probe_protocol.h"
+#include "net/probe_protocol.h"
 #include "net/datagram_classifier.h"
 #include "net/ip_address.h"
 #include "net/probe_reply.h"

@@ -44,6 +44,9 @@ find_library(LIBCSV_LIBRARY csv REQUIRED)
 
 add_library(vireo_probe_kernel STATIC ${VIREO_PROBE_KERNEL_SOURCES})
 target_include_directories(vireo_probe_kernel PUBLIC ${CMAKE_SOURCE_DIR}/src)
+# What the program and vireo-probe say to each other: both sides link it.
+add_library(vireo_probe_protocol STATIC ${CMAKE_CURRENT_LIST_DIR}/probe_protocol.cpp)
+target_link_libraries(vireo_probe_protocol PUBLIC vireo_probe_kernel)
 
 add_library(vireo_net STATIC ${VIREO_NET_SOURCES})
 target_include_directories(vireo_net PUBLIC ${CMAKE_SOURCE_DIR}/src)

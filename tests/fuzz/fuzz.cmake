@@ -40,5 +40,5 @@ vireo_fuzz_target(fuzz_normalize_target
                   SOURCES ${CMAKE_SOURCE_DIR}/src/ui/normalize_target.cpp
                   LIBRARIES Qt6::Core)
 vireo_fuzz_target(fuzz_probe_request
-                  SOURCES ${CMAKE_SOURCE_DIR}/src/helper/probe_protocol.cpp
+                  SOURCES ${CMAKE_SOURCE_DIR}/src/net/probe_protocol.cpp
                           ${CMAKE_SOURCE_DIR}/src/net/ip_address.cpp)

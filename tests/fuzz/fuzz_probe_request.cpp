@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "helper/probe_protocol.h"
+#include "net/probe_protocol.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   namespace protocol = vireo::probe_protocol;

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "helper/probe_helper.h"
-#include "helper/probe_protocol.h"
+#include "net/probe_protocol.h"
 #include "net/helper_channel.h"
 #include "net/probe_socket.h"
 #include "net/socket_error.h"

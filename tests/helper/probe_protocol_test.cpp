@@ -1,4 +1,4 @@
-#include "helper/probe_protocol.h"
+#include "net/probe_protocol.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>

@@ -1,4 +1,4 @@
-#include "helper/probe_protocol.h"
+#include "net/probe_protocol.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
